@@ -1,0 +1,25 @@
+/*
+ * The record every slot function returns: the rendered text (NULL when
+ * nothing was rendered) and a code (0 success, -2 a required part missing
+ * or inconsistent, -3 not translatable for the target). Whoever receives a
+ * record owns it: it takes the text or frees it, then frees the record.
+ */
+#ifndef KESTRANE_BUILD_RESULT_H
+#define KESTRANE_BUILD_RESULT_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct build_result {
+    char* query;
+    int build_result;
+} build_result;
+
+build_result* kestrane_build_result_create(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
