@@ -2,21 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 
 #include "kestrane_mysql_date_format.h"
 
 namespace {
 
-// Owns a heap text; remembers whether there was one.
-struct Text {
-    char* text;
-    explicit Text(char* t) : text(t) {}
-    ~Text() { std::free(text); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
+struct FreeText {
+    void operator()(char* text) const { std::free(text); }
 };
+using Text = std::unique_ptr<char, FreeText>;
 
 std::string shown(const char* text) { return text == nullptr ? "(none)" : '"' + std::string(text) + '"'; }
 
@@ -107,7 +103,7 @@ TEST(MysqlDateFormat, EveryElementPlainAndWithPrefixesAndSuffixes) {
                 date_format_node node{prefix.prefix, element.format, suffix, nullptr, nullptr};
                 Text text(_kestrane_mysql_date_format(&node));
                 const char* expected = prefix.fill_mode ? element.fill_mode : element.plain;
-                EXPECT_EQ(shown(text.text), shown(expected))
+                EXPECT_EQ(shown(text.get()), shown(expected))
                     << "format " << element.format << " prefix " << prefix.prefix << " suffix " << suffix;
             }
         }
@@ -126,7 +122,7 @@ TEST(MysqlDateFormat, QuotedLiteralsDoubleEveryPercent) {
         for (int prefix : {0, 1101, 1102}) {
             date_format_node node{prefix, 1000, 1202, const_cast<char*>(c.literal), nullptr};
             Text text(_kestrane_mysql_date_format(&node));
-            EXPECT_EQ(shown(text.text), shown(c.text)) << "literal " << shown(c.literal) << " prefix " << prefix;
+            EXPECT_EQ(shown(text.get()), shown(c.text)) << "literal " << shown(c.literal) << " prefix " << prefix;
         }
     }
     EXPECT_EQ(_kestrane_mysql_date_format(nullptr), nullptr);
@@ -202,7 +198,7 @@ TEST(MysqlDateFormat, ComposedFormats) {
     for (const auto& c : cases) {
         const kestrane::MysqlDateFormat result = kestrane::mysql_date_format_text(c.format);
         Text text(result.text);
-        EXPECT_EQ(shown(text.text), shown(c.text)) << "format '" << c.format << "'";
+        EXPECT_EQ(shown(text.get()), shown(c.text)) << "format '" << c.format << "'";
         EXPECT_EQ(result.complete, c.complete) << "format '" << c.format << "'";
     }
 }
@@ -218,7 +214,7 @@ TEST(MysqlDateFormat, LongFormat) {
     const kestrane::MysqlDateFormat result = kestrane::mysql_date_format_text(format.c_str());
     Text text(result.text);
     EXPECT_TRUE(result.complete);
-    EXPECT_EQ(std::string(text.text), expected);
+    EXPECT_EQ(std::string(text.get()), expected);
 }
 
 }  // namespace
