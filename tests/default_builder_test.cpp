@@ -371,7 +371,6 @@ node_where_clausule* where(node_expression* condition) {
     made->expression = condition;
     return made;
 }
-node_select_item* star() { return make<node_select_item>(); }
 node_join* join(int type, int natural, node_table* joined, node_join_expression* on = nullptr) {
     node_join* made = make<node_join>();
     made->type = type;

@@ -208,6 +208,9 @@ inline node_select_item* item(node_expression* value, const char* alias = nullpt
     return made;
 }
 
+/* The item *: neither expression nor name. */
+inline node_select_item* star() { return make<node_select_item>(); }
+
 inline node_select_list* select_list(std::initializer_list<node_select_item*> items) {
     return chain(&node_select_list::select_list, &node_select_list::select_item, items);
 }
