@@ -8,12 +8,10 @@
  * parentheses are ever added: the input's own parentheses are
  * parenthesised-expression nodes and come back as they were.
  */
-#include <array>
-#include <cstring>
-#include <string_view>
 #include <utility>
 
 #include "kestrane_builder.h"
+#include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
 #include "kestrane_types.h"
 
@@ -22,26 +20,6 @@ using kestrane::slot_result;
 using kestrane::text;
 
 namespace {
-
-struct operator_slot {
-    std::string_view name;
-    build_result* (*call)(builder*, node_expression*, void*);
-};
-
-/* Compared in slot order, exactly (whole text, letter case included). */
-constexpr std::array kOperatorSlots{
-#define KESTRANE_OPERATOR(op, form, piece, rule) \
-    operator_slot{"operator_" #op, kestrane_call_build_operator_##op},
-#include "kestrane_structure_operators.h"
-};
-
-using operator_call = build_result* (*)(builder*, node_expression*, void*);
-
-operator_call find_operator(const char* name) {
-    for (const operator_slot& slot : kOperatorSlots)
-        if (slot.name == name) return slot.call;
-    return nullptr;
-}
 
 /*
  * Renders a node that is no operator: a leaf, or a parenthesised
@@ -100,14 +78,15 @@ build_result* kestrane_expression_default_builder(builder* self, node_expression
     bool hand_over = false;
     build_result* rendered = render_operand(self, node, &hand_over);
     if (!hand_over) return rendered;
-    operator_call call = find_operator(node->operator_);
-    if (call == nullptr) return rendered;
+    kestrane::operator_slot slot = kestrane::find_operator_slot(node->operator_);
+    if (slot == nullptr) return rendered;
     /* The operator slot renders the node afresh and writes its type; what
      * was prepared here is dropped. The call is the last thing done, so an
      * operator chain costs one frame per level, not two. */
     std::free(rendered->query);
     std::free(rendered);
-    return call(self, node, nullptr);
+    auto* operator_function = self->*slot;
+    return operator_function != nullptr ? operator_function(self, node, nullptr) : nullptr;
 }
 
 /* Without ELSE the blank of the join stands before the blank of " END":
@@ -122,12 +101,8 @@ build_result* kestrane_case_expression_default_builder(builder* self, node_case_
     return result.finish("CASE " + blank_join(std::move(operand), std::move(tail)));
 }
 
-build_result* kestrane_when_list_default_builder(builder* self, node_when_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->when_item)) return result.release();
-    text earlier = result.render(self, node->when_list);
-    text item = result.render(self, node->when_item);
-    return result.finish(blank_join(std::move(earlier), std::move(item)));
+build_result* kestrane_when_list_default_builder(builder* self, node_when_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(when_list, when_item), kestrane::blank_form);
 }
 
 build_result* kestrane_when_item_default_builder(builder* self, node_when_item* node, void*) {

@@ -157,12 +157,9 @@ build_result* kestrane_trim_argument_default_builder(builder* self, node_trim_ar
     return result.finish(mode + (" FROM " + std::move(source)));
 }
 
-build_result* kestrane_expressions_list_default_builder(builder* self, node_expressions_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->expression)) return result.release();
-    text earlier = result.render(self, node->expressions_list);
-    text argument = result.render(self, node->expression);
-    return result.finish(kestrane::list_form(std::move(earlier), std::move(argument)));
+build_result* kestrane_expressions_list_default_builder(builder* self, node_expressions_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(expressions_list, expression),
+                                 kestrane::list_form);
 }
 
 /* The star's expression, should a tree carry one, is rendered for its code

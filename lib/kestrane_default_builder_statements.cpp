@@ -3,9 +3,8 @@
  * references and names.
  *
  * Lists are left-recursive chains whose head holds the last element, so
- * every list slot renders the chain of earlier elements first and appends
- * its own element to the text it got back; that text grows in place, which
- * keeps a long list linear to render.
+ * every list slot renders the chain of earlier elements first and its own
+ * element second (kestrane::render_list).
  */
 #include <utility>
 
@@ -19,11 +18,12 @@ using kestrane::text;
 
 namespace {
 
-/* The `count` of a list node: one more than its chain's when the chain
- * gave text, else 1. */
-template <typename List>
-int list_count(const List* chain, const text& earlier) {
-    return earlier.present() && chain != nullptr ? chain->count + 1 : 1;
+/* An INSERT's column list, handed down its value chain as `data`: the
+ * earlier columns go with the earlier values, the column with the value. */
+kestrane::list_data split_columns(void* data) {
+    auto* columns = static_cast<node_identifier_list*>(data);
+    if (columns == nullptr) return {nullptr, nullptr};
+    return {columns->identifier_list, columns->identifier};
 }
 
 const char* join_keyword(int type) {
@@ -101,18 +101,9 @@ build_result* kestrane_values_list_default_builder(builder* self, node_values_li
 
 /* `data` is the column list paired with this value chain, or NULL: its
  * chain goes with the earlier values and its own column with this value. */
-build_result* kestrane_expression_or_default_list_default_builder(builder* self,
-                                                                  node_expression_or_default_list* node,
-                                                                  void* data) {
-    slot_result result;
-    if (!result.ready(node->expression_or_default_item)) return result.release();
-    auto* columns = static_cast<node_identifier_list*>(data);
-    text earlier = result.render(self, node->expression_or_default_list,
-                                 columns != nullptr ? columns->identifier_list : nullptr);
-    text item = result.render(self, node->expression_or_default_item,
-                              columns != nullptr ? columns->identifier : nullptr);
-    node->count = list_count(node->expression_or_default_list, earlier);
-    return result.finish(list_form(std::move(earlier), std::move(item)));
+build_result* kestrane_expression_or_default_list_default_builder(builder* self, node_expression_or_default_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(expression_or_default_list, expression_or_default_item),
+                                 kestrane::list_form, split_columns);
 }
 
 build_result* kestrane_expression_or_default_item_default_builder(builder* self,
@@ -137,12 +128,9 @@ build_result* kestrane_set_clausule_default_builder(builder* self, node_set_clau
     return result.finish("SET " + result.render(self, node->set_list));
 }
 
-build_result* kestrane_set_list_default_builder(builder* self, node_set_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->set_item)) return result.release();
-    text earlier = result.render(self, node->set_list);
-    text item = result.render(self, node->set_item);
-    return result.finish(list_form(std::move(earlier), std::move(item)));
+build_result* kestrane_set_list_default_builder(builder* self, node_set_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(set_list, set_item),
+                                 kestrane::list_form);
 }
 
 build_result* kestrane_set_item_default_builder(builder* self, node_set_item* node, void*) {
@@ -171,12 +159,9 @@ build_result* kestrane_tables_default_builder(builder* self, node_tables* node, 
     return result.finish(blank_join(std::move(tables), std::move(joins)));
 }
 
-build_result* kestrane_tables_list_default_builder(builder* self, node_tables_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->table)) return result.release();
-    text earlier = result.render(self, node->tables_list);
-    text table = result.render(self, node->table);
-    return result.finish(list_form(std::move(earlier), std::move(table)));
+build_result* kestrane_tables_list_default_builder(builder* self, node_tables_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(tables_list, table),
+                                 kestrane::list_form);
 }
 
 build_result* kestrane_table_default_builder(builder* self, node_table* node, void*) {
@@ -188,12 +173,9 @@ build_result* kestrane_table_default_builder(builder* self, node_table* node, vo
     return result.finish(std::move(name) + " AS " + std::move(alias));
 }
 
-build_result* kestrane_join_list_default_builder(builder* self, node_join_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->join)) return result.release();
-    text earlier = result.render(self, node->join_list);
-    text join = result.render(self, node->join);
-    return result.finish(blank_join(std::move(earlier), std::move(join)));
+build_result* kestrane_join_list_default_builder(builder* self, node_join_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(join_list, join),
+                                 kestrane::blank_form);
 }
 
 build_result* kestrane_join_default_builder(builder* self, node_join* node, void*) {
@@ -247,12 +229,9 @@ build_result* kestrane_order_by_clausule_default_builder(builder* self, node_ord
     return result.finish("ORDER BY " + result.render(self, node->order_by_list));
 }
 
-build_result* kestrane_order_by_list_default_builder(builder* self, node_order_by_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->order_by_item)) return result.release();
-    text earlier = result.render(self, node->order_by_list);
-    text item = result.render(self, node->order_by_item);
-    return result.finish(list_form(std::move(earlier), std::move(item)));
+build_result* kestrane_order_by_list_default_builder(builder* self, node_order_by_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(order_by_list, order_by_item),
+                                 kestrane::list_form);
 }
 
 /* The direction is always written, ASC also where the input named none. */
@@ -289,12 +268,9 @@ build_result* kestrane_distinct_default_builder(builder* self, node_distinct* no
     return result.finish("DISTINCT ON (" + std::move(on) + ")");
 }
 
-build_result* kestrane_select_list_default_builder(builder* self, node_select_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->select_item)) return result.release();
-    text earlier = result.render(self, node->select_list);
-    text item = result.render(self, node->select_item);
-    return result.finish(list_form(std::move(earlier), std::move(item)));
+build_result* kestrane_select_list_default_builder(builder* self, node_select_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(select_list, select_item),
+                                 kestrane::list_form);
 }
 
 build_result* kestrane_select_item_default_builder(builder* self, node_select_item* node, void*) {
@@ -309,13 +285,9 @@ build_result* kestrane_select_item_default_builder(builder* self, node_select_it
 
 /* ---- names -------------------------------------------------------------------- */
 
-build_result* kestrane_identifier_list_default_builder(builder* self, node_identifier_list* node, void*) {
-    slot_result result;
-    if (!result.ready(node->identifier)) return result.release();
-    text earlier = result.render(self, node->identifier_list);
-    text name = result.render(self, node->identifier);
-    node->count = list_count(node->identifier_list, earlier);
-    return result.finish(list_form(std::move(earlier), std::move(name)));
+build_result* kestrane_identifier_list_default_builder(builder* self, node_identifier_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(identifier_list, identifier),
+                                 kestrane::list_form);
 }
 
 /* Names are written exactly as typed: quoting is neither added nor
@@ -326,13 +298,9 @@ build_result* kestrane_identifier_default_builder(builder*, node_identifier* nod
     return result.finish(text::copy(node->name));
 }
 
-build_result* kestrane_column_reference_list_default_builder(builder* self, node_column_reference_list* node,
-                                                             void*) {
-    slot_result result;
-    if (!result.ready(node->column_reference)) return result.release();
-    text earlier = result.render(self, node->column_reference_list);
-    text column = result.render(self, node->column_reference);
-    return result.finish(list_form(std::move(earlier), std::move(column)));
+build_result* kestrane_column_reference_list_default_builder(builder* self, node_column_reference_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(column_reference_list, column_reference),
+                                 kestrane::list_form);
 }
 
 build_result* kestrane_column_reference_default_builder(builder* self, node_column_reference* node, void*) {

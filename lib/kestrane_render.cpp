@@ -3,8 +3,42 @@
 #include <pthread.h>
 
 #include <cstdint>
+#include <cstring>
+
+#include "kestrane_alloc.h"
 
 namespace kestrane {
+
+text text::adopt(char* owned) {
+    text taken;
+    if (owned != nullptr) {
+        taken.data_ = owned;
+        taken.size_ = std::strlen(owned);
+        taken.capacity_ = taken.size_ + 1;
+    }
+    return taken;
+}
+
+text text::copy(const char* string) {
+    text copied;
+    if (string != nullptr) copied.append(string);
+    return copied;
+}
+
+text& text::append(std::string_view piece) {
+    const std::size_t needed = size_ + piece.size() + 1;
+    if (needed > capacity_) {
+        /* Geometric growth: a text that pieces keep being appended to is
+         * copied a bounded number of times per byte. */
+        const std::size_t grown = needed + needed / 2;
+        data_ = static_cast<char*>(checked_realloc(data_, grown));
+        capacity_ = grown;
+    }
+    if (!piece.empty()) std::memcpy(data_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    data_[size_] = '\0';
+    return *this;
+}
 
 namespace {
 

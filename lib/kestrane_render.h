@@ -13,10 +13,8 @@
  *   kestrane::text condition = result.render(self, node->expression);
  *   return result.finish("WHERE " + std::move(condition));
  *
- * Texts are owned by `kestrane::text` and joined with the freeing forms of
- * the joining functions, which grow the left-hand text in place; appending
- * to the text in hand (a list's earlier elements, an operator's left
- * operand) therefore keeps rendering linear in the size of the output.
+ * Texts are owned by `kestrane::text`, which knows its length and grows in
+ * place as pieces are appended to it.
  *
  * Rendering recurses as deep as the tree, and a list or a left-leaning
  * operator chain makes the tree as deep as it is long. Every child is
@@ -33,72 +31,98 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "kestrane_alloc.h"
 
 #include "kestrane_build_result.h"
 #include "kestrane_builder.h"
-#include "kestrane_strings_tools.h"
 
 namespace kestrane {
 
 /* The code of a result whose required part is missing or inconsistent. */
 inline constexpr int missing_part = -2;
 
-/* A heap text, or none: the rendered text of a node. Absent and empty are
+/*
+ * A heap text, or none: the rendered text of a node. Absent and empty are
  * different: an absent text drops out of a join entirely, an empty one is
- * still "a text" to the slots that ask whether a child produced one. */
+ * still "a text" to the slots that ask whether a child produced one.
+ *
+ * The text knows its length, so appending to it costs the length of the
+ * piece appended, not of the text: the joins below grow the left-hand text
+ * in place. (The C joining functions cannot do that, as they must measure
+ * their first input on every call.) The joins give exactly the texts of
+ * kestrane_concat and kestrane_sconcat.
+ */
 class text {
 public:
     text() = default;
-    explicit text(char* owned) : owned_(owned) {}
     text(const text&) = delete;
     text& operator=(const text&) = delete;
-    text(text&& other) noexcept : owned_(std::exchange(other.owned_, nullptr)) {}
+    text(text&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
     text& operator=(text&& other) noexcept {
         if (this != &other) {
-            std::free(owned_);
-            owned_ = std::exchange(other.owned_, nullptr);
+            std::free(data_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
         }
         return *this;
     }
-    ~text() { std::free(owned_); }
+    ~text() { std::free(data_); }
 
-    /* A new copy of a node's string; absent for NULL. */
-    static text copy(const char* string) { return text(kestrane_concat(const_cast<char*>(string), nullptr)); }
+    /* Takes a heap text over; absent for NULL. */
+    static text adopt(char* owned);
+    /* A new copy of a string; absent for NULL. */
+    static text copy(const char* string);
 
-    bool present() const { return owned_ != nullptr; }
-    std::string_view view() const { return owned_ == nullptr ? std::string_view{} : std::string_view{owned_}; }
-    char* release() { return std::exchange(owned_, nullptr); }
+    bool present() const { return data_ != nullptr; }
+    /* Present and not empty: what the blank-joins put a blank beside. */
+    bool filled() const { return size_ != 0; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
+
+    /* Hands the heap text out (NULL when absent). */
+    char* release() {
+        size_ = capacity_ = 0;
+        return std::exchange(data_, nullptr);
+    }
+
+    /* Appends a piece; an absent text becomes present. */
+    text& append(std::string_view piece);
 
 private:
-    char* owned_ = nullptr;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
- * the result is absent only when both sides are. The left-hand text grows
- * in place. */
+ * the result is absent only when both sides are. */
 inline text operator+(text first, text second) {
-    return text(kestrane_concat_free_both(first.release(), second.release()));
+    if (!second.present()) return first;
+    return std::move(first.append(second.view()));
 }
 inline text operator+(text first, const char* piece) {
-    return text(kestrane_concat_free_first(first.release(), const_cast<char*>(piece)));
+    if (piece == nullptr) return first;
+    return std::move(first.append(piece));
 }
-inline text operator+(const char* piece, text second) {
-    return text(kestrane_concat_free_second(const_cast<char*>(piece), second.release()));
-}
+inline text operator+(const char* piece, text second) { return text::copy(piece) + std::move(second); }
 
-/* Joining with one blank between present, non-empty pieces
- * (kestrane_sconcat); pieces that are absent or empty drop out with their
- * blank. Joining from the left gives the same text as joining from the
- * right, and lets the first piece grow in place. */
+/* Joining with one blank between two present, non-empty pieces
+ * (kestrane_sconcat): empty or absent pieces drop out with their blank, and
+ * the result is absent only when every piece is. Joining from the left
+ * gives the same text as joining from the right. */
 inline text blank_join(text first) { return first; }
 template <typename... Rest>
 text blank_join(text first, text second, Rest&&... rest) {
-    text joined(kestrane_sconcat_free_both(first.release(), second.release()));
-    return blank_join(std::move(joined), std::forward<Rest>(rest)...);
+    if (first.filled() && second.filled()) first.append(" ");
+    return blank_join(std::move(first) + std::move(second), std::forward<Rest>(rest)...);
 }
-inline text blank_join(const char* piece, text second) {
-    return text(kestrane_sconcat_free_second(const_cast<char*>(piece), second.release()));
-}
+inline text blank_join(const char* piece, text second) { return blank_join(text::copy(piece), std::move(second)); }
 
 /* The list form: the earlier elements' text, ", " and the element's text;
  * the element's text alone when the earlier elements gave none. */
@@ -106,6 +130,9 @@ inline text list_form(text earlier, text element) {
     if (!earlier.present()) return element;
     return std::move(earlier) + ", " + std::move(element);
 }
+
+/* The items of a list one blank apart (joins, WHEN items). */
+inline text blank_form(text earlier, text element) { return blank_join(std::move(earlier), std::move(element)); }
 
 /* The dispatch function of a node kind, chosen by the child's record type;
  * the operator and function slots are called by name instead. */
@@ -158,7 +185,7 @@ public:
      * code. */
     text take(build_result* child) {
         if (child == nullptr) return text();
-        text taken(child->query);
+        text taken = text::adopt(child->query);
         if (child->build_result != 0) result_->build_result = child->build_result;
         std::free(child);
         return taken;
@@ -200,6 +227,104 @@ public:
 private:
     build_result* result_;
 };
+
+/* Heap arrays for the library's own bookkeeping, allocated like everything
+ * else with the checked allocation (an exhausted heap ends the process
+ * rather than throwing through the C interface). */
+template <typename T>
+struct checked_allocator {
+    using value_type = T;
+    checked_allocator() = default;
+    template <typename U>
+    checked_allocator(const checked_allocator<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(checked_malloc(count * sizeof(T))); }
+    void deallocate(T* pointer, std::size_t) { std::free(pointer); }
+    template <typename U>
+    bool operator==(const checked_allocator<U>&) const { return true; }
+};
+
+/* What a list slot needs to know of its list kind: the chain and item
+ * fields, the builder's slot for the kind and the standard function of that
+ * slot. */
+template <typename List, typename Item>
+struct list_kind {
+    List* List::*chain;
+    Item* List::*item;
+    build_result* (*builder::*slot)(builder*, List*, void*);
+    build_result* (*standard)(builder*, List*, void*);
+};
+
+/* The list kind `list`, whose chain field bears its name and whose element
+ * field `item` bears the name of its kind. */
+#define KESTRANE_LIST_KIND(list, item)                                                                \
+    kestrane::list_kind<node_##list, node_##item> {                                                   \
+        &node_##list::list, &node_##list::item, &builder::build_##list, kestrane_##list##_default_builder \
+    }
+
+/* How a list hands its `data` on: to the chain of earlier elements and to
+ * its own element. Lists other than an INSERT's values pass nothing. */
+struct list_data {
+    void* chain;
+    void* item;
+};
+inline list_data no_list_data(void*) { return {nullptr, nullptr}; }
+
+/*
+ * The standard rendering of one list node: its required element tested
+ * first, then the chain of earlier elements rendered through the builder,
+ * then its own element, the two texts joined by `join`, and for the kinds
+ * that carry one, `count` written as one more than the chain's count when
+ * the chain gave text, else 1.
+ *
+ * Where the builder's slot for the chain is this same standard function,
+ * dispatching the chain would only run this rendering again on the next
+ * node; the chain is then walked in a loop instead. The loop renders the
+ * same children in the same order with the same data, keeps the same last
+ * non-zero code and writes the same counts as the recursion would, but
+ * needs no stack frame per element and grows the text of the whole list in
+ * one place, so a list of any length renders in time linear in its text.
+ */
+template <typename List, typename Item>
+build_result* render_list(builder* self, List* head, void* data, const list_kind<List, Item>& kind,
+                          text (*join)(text, text), list_data (*split)(void*) = no_list_data) {
+    struct level {
+        List* node;
+        void* data;
+    };
+    std::vector<level, checked_allocator<level>> levels;
+    for (List* node = head;;) {
+        levels.push_back({node, data});
+        if (node->*kind.item == nullptr) break;
+        List* next = node->*kind.chain;
+        if (next == nullptr || self->*kind.slot != kind.standard) break;
+        data = split(data).chain;
+        node = next;
+    }
+
+    slot_result result;
+    text earlier;
+    List* below = nullptr; /* the node whose rendering gave `earlier` */
+    std::size_t remaining = levels.size();
+    const level& deepest = levels.back();
+    if (deepest.node->*kind.item == nullptr) {
+        /* That node fails its test and renders nothing; the nodes above it
+         * see a chain without text. */
+        result.fail();
+        --remaining;
+    } else {
+        below = deepest.node->*kind.chain;
+        earlier = result.render(self, below, split(deepest.data).chain);
+    }
+    while (remaining > 0) {
+        const level& current = levels[--remaining];
+        text element = result.render(self, current.node->*kind.item, split(current.data).item);
+        if constexpr (requires { current.node->count; })
+            current.node->count = earlier.present() && below != nullptr ? below->count + 1 : 1;
+        earlier = join(std::move(earlier), std::move(element));
+        below = current.node;
+    }
+    return result.finish(std::move(earlier));
+}
 
 }  // namespace kestrane
 

@@ -87,6 +87,11 @@ node_expression* truth(const char* name, int value) {
     made->const_boolean = boolean_literal(value);
     return made;
 }
+node_expression* truth_of(node_expression* tested, int value) {
+    tested->const_boolean = boolean_literal(value);
+    return tested;
+}
+node_main* in_statement(node_expression* value) { return statement(select(select_list({item(value)}))); }
 node_expression* pattern(const char* name, node_expression* value, node_expression* like,
                          const char* escape = nullptr) {
     node_expression* made = op(name, value, like);
@@ -853,6 +858,108 @@ TEST_F(Standard, ListCountsFromFirstToHead) {
     EXPECT_EQ(list->identifier_list->count, 1);
     EXPECT_EQ(list->identifier_list->identifier_list->count, 1);
     release(list);
+}
+
+// Where the builder's slots are the standard ones, lists and left-leaning
+// operator chains are walked in a loop rather than through the builder.
+// Through a builder whose every slot wraps the standard function, the same
+// trees render recursively; both must agree on text, code, every type and
+// every count, also where a part in the middle of a chain is missing.
+#define KESTRANE_NODE(kind) void snapshot(const node_##kind* node, std::vector<int>& values);
+#include "kestrane_structure.h"
+#define KESTRANE_NODE(kind)                                                  \
+    void snapshot(const node_##kind* node, std::vector<int>& values) {       \
+        if (node == nullptr) return values.push_back(-1);                    \
+        values.push_back(node->sql_type);
+#define KESTRANE_CHILD(kind, field, child_kind) snapshot(node->KESTRANE_FIELD_NAME(field), values);
+#define KESTRANE_INT(kind, field) values.push_back(node->field);
+#define KESTRANE_NODE_END(kind) }
+#include "kestrane_structure.h"
+
+node_expression* missing_operand(const char* name, node_expression* left) { return op(name, left); }
+node_expression* failing(node_expression* value) { return cast(value == nullptr ? make<node_expression>() : value, "int"); }
+
+struct EquivalenceCase {
+    const char* name;
+    node_main* (*make)();
+};
+
+const EquivalenceCase kEquivalence[] = {
+    {"list_with_missing_item_inside",
+     [] {
+         node_select_list* list = select_list({item(num("1")), item(num("2"))});
+         list = append(list, &node_select_list::select_list, &node_select_list::select_item,
+                       static_cast<node_select_item*>(nullptr));
+         list = append(list, &node_select_list::select_list, &node_select_list::select_item, item(failing(nullptr)));
+         list = append(list, &node_select_list::select_list, &node_select_list::select_item, item(num("5")));
+         return statement(select(list));
+     }},
+    {"counts_and_columns_down_the_values",
+     [] {
+         node_identifier_list* columns = names({id("a"), id("b"), id("c")});
+         std::free(columns->identifier_list->identifier->name);
+         columns->identifier_list->identifier->name = nullptr;
+         return insert(table("t"), columns,
+                       values({value(num("1")), value(failing(nullptr)), value(nullptr), value(str("'x'"))}));
+     }},
+    {"chain_with_missing_operand_inside",
+     [] {
+         node_expression* chain = op("or", op("equal", col("a"), num("1")), failing(nullptr));
+         chain = missing_operand("and", chain);
+         chain = op("addition", chain, flt("2.5"));
+         chain = op("not_between", chain, num("1"), failing(num("2")));
+         return in_statement(op("is_null", pattern("like", chain, str("'p'"), "'!'")));
+     }},
+    {"chain_of_every_left_form",
+     [] {
+         node_expression* chain = op("substraction", typed("date", "'d'"), num("1"));
+         chain = op("between", chain, num("1"), num("2"));
+         chain = truth_of(op("is_not", op("equal", chain, boolean(1))), 2);
+         chain = pattern("ilike", op("concatenate", chain, str("'s'")), nullptr, "'!'");
+         chain = op("factorial", op("divide", chain, paren(op("or", col("x"), col("y")))));
+         return in_statement(op("shift_left", op("multiplicity", chain, num("3")), op("uminus", num("4"))));
+     }},
+    {"chain_through_parentheses_and_leaves",
+     [] {
+         node_expression* leafy = op("or", col("a"), col("b"));
+         leafy->const_generic = make<node_const_generic>();
+         node_expression* chain = op("and", paren(op("or", op("or", col("c"), col("d")), col("e"))), leafy);
+         return in_statement(op("or", op("and", chain, missing_operand("or", col("f"))), col("g")));
+     }},
+    {"when_and_argument_lists",
+     [] {
+         node_expression* made = case_of(col("a"), {when(num("1"), failing(nullptr)), when(num("2"), num("3"))});
+         made->case_expression->when_list = append(made->case_expression->when_list, &node_when_list::when_list,
+                                                   &node_when_list::when_item, static_cast<node_when_item*>(nullptr));
+         made->case_expression->when_list = append(made->case_expression->when_list, &node_when_list::when_list,
+                                                   &node_when_list::when_item, when(num("4"), num("5")));
+         return in_statement(call("sum", {made, failing(nullptr), col("b"), num("6")}));
+     }},
+};
+
+TEST(Equivalence, LoopsRenderExactlyAsTheRecursion) {
+    builder* standard = kestrane_default_builder_create();
+    builder* recursive = counting_builder();
+    for (const EquivalenceCase& c : kEquivalence) {
+        SCOPED_TRACE(c.name);
+        node_main* looped = c.make();
+        node_main* recursed = c.make();
+        Output looped_out = take(kestrane_call_build_main(standard, looped, nullptr));
+        slot_calls = 0;
+        Output recursed_out = take(kestrane_call_build_main(recursive, recursed, nullptr));
+        EXPECT_GT(slot_calls, 0);
+        EXPECT_EQ(looped_out.has_text, recursed_out.has_text);
+        EXPECT_EQ(looped_out.text, recursed_out.text);
+        EXPECT_EQ(looped_out.code, recursed_out.code);
+        std::vector<int> looped_values, recursed_values;
+        snapshot(looped, looped_values);
+        snapshot(recursed, recursed_values);
+        EXPECT_EQ(looped_values, recursed_values);
+        release(looped);
+        release(recursed);
+    }
+    kestrane_builder_free(standard);
+    kestrane_builder_free(recursive);
 }
 
 // ---- derived builders ------------------------------------------------------------

@@ -1,6 +1,7 @@
-// Rendering recurses as deep as the tree: long lists and long left-leaning
-// operator chains must translate, and a tree too deep for the thread's stack
-// must fail with code -2 instead of overflowing it.
+// Lists and left-leaning operator chains render without one stack frame
+// per element, so they translate at any length on any stack; every other
+// nesting recurses, and a tree too deep for the thread's stack fails with
+// code -2 instead of overflowing it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -81,11 +82,57 @@ std::string argument_list_text(int items) {
     return text + ")";
 }
 
-const Shape kShapes[] = {
+// ((a + 0) OR 1 AND 2 || 3) IS NULL ...: the forms that begin with their
+// first operand, mixed in one left-leaning chain.
+node_main* mixed_left_chain(int items) {
+    static const char* const kinds[] = {"addition", "or", "and", "concatenate", "is_null"};
+    node_expression* chain = col("a");
+    for (int i = 0; i < items; ++i) {
+        const char* kind = kinds[i % 5];
+        chain = i % 5 == 4 ? op(kind, chain) : op(kind, chain, num(numbered(i).c_str()));
+    }
+    return statement(select(select_list({item(chain)})));
+}
+std::string mixed_left_chain_text(int items) {
+    static const char* const pieces[] = {" + ", " OR ", " AND ", " || ", " IS NULL"};
+    std::string text = "SELECT a";
+    for (int i = 0; i < items; ++i) text += i % 5 == 4 ? std::string(pieces[4]) : pieces[i % 5] + numbered(i);
+    return text;
+}
+
+const Shape kLongShapes[] = {
     {"select_list", long_select_list, select_list_text},
     {"or_chain", long_or_chain, or_chain_text},
+    {"mixed_left_chain", mixed_left_chain, mixed_left_chain_text},
     {"when_list", long_when_list, when_list_text},
     {"argument_list", long_argument_list, argument_list_text},
+};
+
+// Nestings that render recursively, one level inside the other.
+node_expression* nested(int depth, node_expression* (*wrap)(node_expression*, int)) {
+    node_expression* made = col("a");
+    for (int i = 0; i < depth; ++i) made = wrap(made, i);
+    return made;
+}
+node_main* in_select(node_expression* expression) { return statement(select(select_list({item(expression)}))); }
+std::string repeated(const char* piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+const Shape kDeepShapes[] = {
+    {"parentheses", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return paren(e); })); },
+     [](int depth) { return "SELECT " + repeated("(", depth) + "a" + repeated(")", depth); }},
+    {"right_leaning_chain",
+     [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("equal", col("b"), e); })); },
+     [](int depth) { return "SELECT " + repeated("b = ", depth) + "a"; }},
+    {"prefix_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("not", e); })); },
+     [](int depth) { return "SELECT " + repeated("NOT ", depth) + "a"; }},
+    {"nested_calls", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e}); })); },
+     [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(")", depth); }},
+    {"cast_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return cast(e, "int"); })); },
+     [](int depth) { return "SELECT " + repeated("CAST(", depth) + "a" + repeated(" AS INT4)", depth); }},
 };
 
 Rendered render(node_main* query) {
@@ -103,19 +150,6 @@ Rendered render(node_main* query) {
     return out;
 }
 
-// Queries of realistic size render on the ordinary stack of the thread.
-// Sanitized builds spend several times the stack per level, so they render
-// fewer levels in the same stack.
-TEST(RenderDepth, LongListsAndChainsTranslate) {
-    const int items = std::getenv("KESTRANE_SANITIZED") != nullptr ? 5000 : 20000;
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.name);
-        Rendered out = render(shape.make(items));
-        EXPECT_EQ(out.code, 0);
-        EXPECT_TRUE(out.text == shape.expected(items)) << out.text.substr(0, 200);
-    }
-}
-
 // Runs `work` on a new thread whose stack is `stack_size` bytes.
 void on_stack_of(std::size_t stack_size, void (*work)()) {
     pthread_attr_t attributes;
@@ -131,29 +165,77 @@ void on_stack_of(std::size_t stack_size, void (*work)()) {
     pthread_attr_destroy(&attributes);
 }
 
-// Far deeper than a small stack can hold: every shape fails with -2, and the
-// process lives on.
-TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
-    on_stack_of(1024 * 1024, [] {
-        for (const Shape& shape : kShapes) {
+constexpr std::size_t kSmallStack = 1024 * 1024;
+
+// A hundred thousand elements need no more stack than ten.
+TEST(RenderDepth, ListsAndLeftChainsTranslateAtAnyLengthOnASmallStack) {
+    on_stack_of(kSmallStack, [] {
+        for (const Shape& shape : kLongShapes) {
             SCOPED_TRACE(shape.name);
             Rendered out = render(shape.make(100000));
-            EXPECT_EQ(out.code, -2);
+            EXPECT_EQ(out.code, 0);
+            EXPECT_TRUE(out.text == shape.expected(100000)) << out.text.substr(0, 200);
+        }
+    });
+}
+
+TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) {
+    for (const Shape& shape : kDeepShapes) {
+        SCOPED_TRACE(shape.name);
+        Rendered out = render(shape.make(1000));
+        EXPECT_EQ(out.code, 0);
+        EXPECT_TRUE(out.text == shape.expected(1000)) << out.text.substr(0, 200);
+    }
+}
+
+// Far deeper than the stack can hold: the translation fails with -2 and the
+// process lives on.
+TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
+    on_stack_of(kSmallStack, [] {
+        for (const Shape& shape : kDeepShapes) {
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(render(shape.make(100000)).code, -2);
+        }
+    });
+}
+
+// A builder whose expression slot is replaced renders operator chains
+// through that slot, one level inside the other; the guard stops it too.
+build_result* wrapped_expression(builder* self, node_expression* node, void* data) {
+    return kestrane_call_parent_build_expression(self, node, data);
+}
+
+TEST(RenderDepth, ReplacedSlotsRecurseUnderTheGuard) {
+    on_stack_of(kSmallStack, [] {
+        for (int items : {100, 100000}) {
+            builder* derived = kestrane_default_builder_create();
+            derived->parent = kestrane_default_builder_create();
+            derived->build_expression = wrapped_expression;
+            node_main* query = long_or_chain(items);
+            build_result* result = kestrane_call_build_main(derived, query, nullptr);
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->build_result, items == 100 ? 0 : -2) << items;
+            if (items == 100) EXPECT_TRUE(result->query == or_chain_text(items));
+            std::free(result->query);
+            std::free(result);
+            release(query);
+            kestrane_builder_free(derived);
         }
     });
 }
 
 // The guard measures the stack it is told the render runs on.
 TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
+    const Shape& parentheses = kDeepShapes[0];
     char* here = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
     kestrane::use_render_stack(here - room, room + 4096);
-    Rendered narrow = render(long_or_chain(5000));
+    Rendered narrow = render(parentheses.make(5000));
     kestrane::use_render_stack(nullptr, 0);
-    Rendered own = render(long_or_chain(5000));
+    Rendered own = render(parentheses.make(5000));
     EXPECT_EQ(narrow.code, -2);
     EXPECT_EQ(own.code, 0);
-    EXPECT_TRUE(own.text == or_chain_text(5000));
+    EXPECT_TRUE(own.text == parentheses.expected(5000));
 }
 
 }  // namespace
