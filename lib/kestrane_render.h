@@ -88,7 +88,6 @@ public:
     bool present() const { return data_ != nullptr; }
     /* Present and not empty: what the blank-joins put a blank beside. */
     bool filled() const { return size_ != 0; }
-    std::size_t size() const { return size_; }
     std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
 
     /* Hands the heap text out (NULL when absent). */
@@ -109,6 +108,7 @@ private:
 /* Joining without separator (kestrane_concat): an absent side drops out;
  * the result is absent only when both sides are. */
 inline text operator+(text first, text second) {
+    if (!first.present()) return second;
     if (!second.present()) return first;
     return std::move(first.append(second.view()));
 }

@@ -167,26 +167,22 @@ void on_stack_of(std::size_t stack_size, void (*work)()) {
 
 constexpr std::size_t kSmallStack = 1024 * 1024;
 
-// A hundred thousand elements need no more stack than ten.
-TEST(RenderDepth, ListsAndLeftChainsTranslateAtAnyLengthOnASmallStack) {
-    on_stack_of(kSmallStack, [] {
-        for (const Shape& shape : kLongShapes) {
-            SCOPED_TRACE(shape.name);
-            Rendered out = render(shape.make(100000));
-            EXPECT_EQ(out.code, 0);
-            EXPECT_TRUE(out.text == shape.expected(100000)) << out.text.substr(0, 200);
-        }
-    });
-}
-
-TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) {
-    for (const Shape& shape : kDeepShapes) {
+template <std::size_t N>
+void expect_translated(const Shape (&shapes)[N], int size) {
+    for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        Rendered out = render(shape.make(1000));
+        Rendered out = render(shape.make(size));
         EXPECT_EQ(out.code, 0);
-        EXPECT_TRUE(out.text == shape.expected(1000)) << out.text.substr(0, 200);
+        EXPECT_TRUE(out.text == shape.expected(size)) << out.text.substr(0, 200);
     }
 }
+
+// A hundred thousand elements need no more stack than ten.
+TEST(RenderDepth, ListsAndLeftChainsTranslateAtAnyLengthOnASmallStack) {
+    on_stack_of(kSmallStack, [] { expect_translated(kLongShapes, 100000); });
+}
+
+TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) { expect_translated(kDeepShapes, 1000); }
 
 // Far deeper than the stack can hold: the translation fails with -2 and the
 // process lives on.
