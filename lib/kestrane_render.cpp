@@ -25,16 +25,28 @@ text text::copy(const char* string) {
     return copied;
 }
 
+void text::reserve_more(std::size_t more) {
+    const std::size_t needed = size_ + more + 1;
+    if (needed <= capacity_) return;
+    /* Geometric growth: a text that pieces keep being joined to is copied a
+     * bounded number of times per byte. */
+    const std::size_t grown = needed + needed / 2;
+    data_ = static_cast<char*>(checked_realloc(data_, grown));
+    capacity_ = grown;
+}
+
 text& text::append(std::string_view piece) {
-    const std::size_t needed = size_ + piece.size() + 1;
-    if (needed > capacity_) {
-        /* Geometric growth: a text that pieces keep being appended to is
-         * copied a bounded number of times per byte. */
-        const std::size_t grown = needed + needed / 2;
-        data_ = static_cast<char*>(checked_realloc(data_, grown));
-        capacity_ = grown;
-    }
+    reserve_more(piece.size());
     if (!piece.empty()) std::memcpy(data_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    data_[size_] = '\0';
+    return *this;
+}
+
+text& text::prepend(std::string_view piece) {
+    reserve_more(piece.size());
+    if (size_ != 0) std::memmove(data_ + piece.size(), data_, size_);
+    if (!piece.empty()) std::memcpy(data_, piece.data(), piece.size());
     size_ += piece.size();
     data_[size_] = '\0';
     return *this;

@@ -55,8 +55,7 @@ inline constexpr int missing_part = -2;
  * still "a text" to the slots that ask whether a child produced one.
  *
  * The text knows its length, so appending to it costs the length of the
- * piece appended, not of the text: the joins below grow the left-hand text
- * in place. (The C joining functions cannot do that, as they must measure
+ * piece appended, not of the text: the joins below grow a text in place. (The C joining functions cannot do that, as they must measure
  * their first input on every call.) The joins give exactly the texts of
  * kestrane_concat and kestrane_sconcat.
  */
@@ -98,25 +97,36 @@ public:
 
     /* Appends a piece; an absent text becomes present. */
     text& append(std::string_view piece);
+    /* Puts a piece in front; an absent text becomes present. */
+    text& prepend(std::string_view piece);
 
 private:
+    void reserve_more(std::size_t more);
+
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
- * the result is absent only when both sides are. */
+ * the result is absent only when both sides are. The shorter side is
+ * copied into the longer one's block, so that a long text (a whole list, a
+ * whole clause) keeps growing where it is instead of being copied into a
+ * new block at every level that puts a keyword in front of it. */
 inline text operator+(text first, text second) {
     if (!first.present()) return second;
     if (!second.present()) return first;
+    if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
     return std::move(first.append(second.view()));
 }
 inline text operator+(text first, const char* piece) {
     if (piece == nullptr) return first;
     return std::move(first.append(piece));
 }
-inline text operator+(const char* piece, text second) { return text::copy(piece) + std::move(second); }
+inline text operator+(const char* piece, text second) {
+    if (piece == nullptr) return second;
+    return std::move(second.prepend(piece));
+}
 
 /* Joining with one blank between two present, non-empty pieces
  * (kestrane_sconcat): empty or absent pieces drop out with their blank, and
