@@ -26,7 +26,7 @@ std::optional<std::string> taken(char* joined) { return taken(text::adopt(joined
 // The joins give exactly what the C joining functions give, absent and
 // empty sides included.
 TEST(RenderText, JoinsAgreeWithTheJoiningFunctions) {
-    const char* sides[] = {nullptr, "", "ab"};
+    const char* sides[] = {nullptr, "", "ab", "wxyz"};
     for (const char* first : sides) {
         for (const char* second : sides) {
             SCOPED_TRACE(std::string(first ? first : "NULL") + " | " + (second ? second : "NULL"));
@@ -54,14 +54,15 @@ TEST(RenderText, ListFormsOfPresentAndAbsentParts) {
     EXPECT_EQ(taken(kestrane::list_form(text(), text())), std::nullopt);
 }
 
-// A text grown piece by piece, across many reallocations, keeps every piece.
+// A text grown piece by piece at both ends, across many reallocations,
+// keeps every piece in its place.
 TEST(RenderText, GrowsInPlaceAcrossReallocations) {
     text grown = text::adopt(strdup("x"));
     std::string expected = "x";
     for (int i = 0; i < 5000; ++i) {
-        const std::string piece = ", " + std::to_string(i);
-        grown = std::move(grown) + piece.c_str();
-        expected += piece;
+        const std::string piece = std::to_string(i);
+        grown = (piece + ", ").c_str() + (std::move(grown) + (", " + piece).c_str());
+        expected = piece + ", " + expected + ", " + piece;
     }
     EXPECT_EQ(taken(std::move(grown)), expected);
 }
