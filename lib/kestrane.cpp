@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 #include "kestrane_postgresql_builder.h"
 #include "kestrane_text.h"
@@ -15,7 +16,7 @@ using get_info_function = kestrane_builder_info* (*)(void);
 /* The registered builders in id order. */
 constexpr get_info_function kRegistered[KESTRANE_BUILDER_COUNT] = {
     kestrane_postgresql_builder_get_info,
-    nullptr, /* mysql: registered by the MySQL builder */
+    kestrane_mysql_builder_get_info,
     kestrane_tree_view_builder_get_info,
     kestrane_type_view_builder_get_info,
 };

@@ -228,7 +228,9 @@ public:
         return take(rendered);
     }
 
-    void fail() { result_->build_result = missing_part; }
+    /* Sets the result's code: -2 by default, or another failure code such
+     * as a dialect's -3 for what its target cannot express. */
+    void fail(int code = missing_part) { result_->build_result = code; }
     int code() const { return result_->build_result; }
 
     /* Hands the record out as it stands (no text unless finish gave one). */
