@@ -6,6 +6,7 @@
 #define KESTRANE_DEFAULT_BUILDER_INTERNAL_H
 
 #include "kestrane_builder.h"
+#include "kestrane_render.h"
 
 namespace kestrane {
 
@@ -16,6 +17,11 @@ using operator_slot = kestrane_build_operator_multiplicity_function builder::*;
  * slot order whose "operator_" + name equals it exactly (whole text, letter
  * case included); NULL when none does. */
 operator_slot find_operator_slot(const char* name);
+
+/* A select item from its expression's text and its name's text: "value AS
+ * name", "name.*" for the name alone (table.*), the value alone, or "*"
+ * when neither is there. */
+text select_item_text(text value, text name);
 
 }  // namespace kestrane
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "kestrane_builder.h"
+#include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
 
 using kestrane::blank_join;
@@ -38,6 +39,17 @@ const char* join_keyword(int type) {
 }
 
 }  // namespace
+
+namespace kestrane {
+
+text select_item_text(text value, text name) {
+    if (value.present() && name.present()) return std::move(value) + " AS " + std::move(name);
+    if (name.present()) return std::move(name) + ".*";
+    if (value.present()) return value;
+    return text::copy("*");
+}
+
+}  // namespace kestrane
 
 extern "C" {
 
@@ -277,10 +289,7 @@ build_result* kestrane_select_item_default_builder(builder* self, node_select_it
     slot_result result;
     text value = result.render(self, node->expression);
     text name = result.render(self, node->identifier);
-    if (value.present() && name.present()) return result.finish(std::move(value) + " AS " + std::move(name));
-    if (name.present()) return result.finish(std::move(name) + ".*");
-    if (value.present()) return result.finish(std::move(value));
-    return result.finish(text::copy("*"));
+    return result.finish(kestrane::select_item_text(std::move(value), std::move(name)));
 }
 
 /* ---- names -------------------------------------------------------------------- */

@@ -1,6 +1,188 @@
+/*
+ * The mysql builder: its construction and registry record, its detailed
+ * errors, the conversion of values to MySQL types, the MySQL form of
+ * interval literals, and the node slots it replaces. Its operators and
+ * functions live in sources of their own.
+ */
 #include "kestrane_mysql_builder.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "kestrane_alloc.h"
+#include "kestrane_default_builder_internal.h"
+#include "kestrane_mysql_internal.h"
+#include "kestrane_text.h"
+#include "kestrane_types.h"
+
+using kestrane::slot_result;
+using kestrane::text;
+namespace mysql = kestrane::mysql;
+
+namespace {
+
+/* The detailed codes set by the slots of this source. */
+constexpr int kAtTimeZone = -1;
+constexpr int kLimitWithoutCount = -27;
+constexpr int kDefaultWithoutColumn = -38;
+
+/*
+ * How a value becomes each SQL type in MySQL, by type code: a CAST to the
+ * named MySQL type, or (keep) the text unchanged because MySQL reads the
+ * value as that type already. A code with neither (0, or outside the
+ * table) gets a CAST without a type name, which MySQL refuses, as it
+ * should a type nobody could name.
+ */
+struct mysql_type {
+    const char* name;
+    bool keep;
+};
+constexpr std::array<mysql_type, 19> kMysqlTypes{{
+    {"", false},                 /* 0: no known type */
+    {"SIGNED INTEGER", false},   /* INT8 */
+    {"SIGNED INTEGER", false},   /* SERIAL */
+    {"UNSIGNED INTEGER", false}, /* BOOL */
+    {"BINARY", false},           /* VARCHAR */
+    {"BINARY", false},           /* CHAR */
+    {"DATE", false},             /* DATE */
+    {nullptr, true},             /* FLOAT8 */
+    {"SIGNED INTEGER", false},   /* INT4 */
+    {nullptr, false},            /* INTERVAL: rewritten, see cast() */
+    {nullptr, true},             /* DECIMAL */
+    {nullptr, true},             /* FLOAT */
+    {"SIGNED INTEGER", false},   /* INT2 */
+    {"SIGNED INTEGER", false},   /* SERIAL4 */
+    {"BINARY", false},           /* TEXT */
+    {"TIME", false},             /* TIME */
+    {"TIME", false},             /* TIMEZ */
+    {"DATETIME", false},         /* TIMESTAMP */
+    {"DATETIME", false},         /* TIMESTAMPZ */
+}};
+
+/*
+ * The grammar of interval terms. The MySQL form of an interval literal is
+ * its own characters without the quotes, so the literal's content becomes
+ * SQL text: it is converted only when it is a sequence of terms, each a
+ * number (signs, then digits, with ':', '.' or '-' between groups of
+ * digits) optionally followed by a unit word of letters, separated by
+ * blanks. Anything else (quotes, parentheses, operators, comment marks,
+ * words that are no unit) would let a string literal of the input turn
+ * into SQL code of the output, and is refused instead.
+ */
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_interval_number(std::string_view token) {
+    std::size_t at = 0;
+    while (at < token.size() && (token[at] == '-' || token[at] == '+')) ++at;
+    for (;;) {
+        const std::size_t digits = at;
+        while (at < token.size() && is_digit(token[at])) ++at;
+        if (at == digits) return false;
+        if (at == token.size()) return true;
+        if (token[at] != ':' && token[at] != '.' && token[at] != '-') return false;
+        ++at;
+    }
+}
+
+bool is_unit_word(std::string_view token) {
+    if (token.empty()) return false;
+    for (char c : token)
+        if (!is_letter(c)) return false;
+    return true;
+}
+
+/* The content of a quoted interval literal: terms separated by blanks, a
+ * unit word only right after a number. */
+bool is_interval_content(std::string_view content) {
+    bool after_number = false;
+    bool any = false;
+    while (!content.empty()) {
+        const std::size_t blank = content.find(' ');
+        const std::string_view token = content.substr(0, blank);
+        content = blank == std::string_view::npos ? std::string_view{} : content.substr(blank + 1);
+        if (token.empty()) continue;
+        if (is_interval_number(token)) {
+            after_number = true;
+        } else if (after_number && is_unit_word(token)) {
+            after_number = false;
+        } else {
+            return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+bool is_interval_literal(std::string_view literal) {
+    return literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'' &&
+           is_interval_content(literal.substr(1, literal.size() - 2));
+}
+
+/* One term of a MySQL interval as the rewrite writes it: a number, and
+ * one blank and a unit word when it has one. */
+bool is_interval_term(std::string_view term) {
+    const std::size_t blank = term.find(' ');
+    if (blank == std::string_view::npos) return is_interval_number(term);
+    return is_interval_number(term.substr(0, blank)) && is_unit_word(term.substr(blank + 1));
+}
+
+}  // namespace
+
+namespace kestrane::mysql {
+
+std::optional<text> cast(text expression, int type_from, int type_to) {
+    if (type_to == type_from) return expression;
+    if (type_to == KESTRANE_TYPE_INTERVAL) {
+        /* A column or an expression has no quotes to take off, and what it
+         * holds is not known here: cutting its first and last characters
+         * would write something else entirely, so it is refused. */
+        if (!is_interval_literal(expression.view())) return std::nullopt;
+        return "INTERVAL " + text::adopt(_kestrane_mysql_extract_interval(expression.release()));
+    }
+    const mysql_type target = type_to >= 0 && type_to < static_cast<int>(kMysqlTypes.size())
+                                  ? kMysqlTypes[static_cast<std::size_t>(type_to)]
+                                  : kMysqlTypes[KESTRANE_TYPE_UNKNOWN];
+    if (target.keep) return expression;
+    return "CAST(" + std::move(expression) + " AS " + target.name + ")";
+}
+
+build_result* finish_cast(slot_result& result, text expression, int type_from, int type_to) {
+    std::optional<text> converted = cast(std::move(expression), type_from, type_to);
+    if (!converted) return refuse(result);
+    return result.finish(std::move(*converted));
+}
+
+/*
+ * Each term of an interval as the interval rewrite writes it, negated: the
+ * minus goes in front of each term's number, so a sum of terms is negated
+ * term by term. Any other interval text (in parentheses, a call, a sum
+ * with something else) has no term to put the minus in front of.
+ */
+std::optional<text> negated_interval(std::string_view interval) {
+    constexpr std::string_view head = "INTERVAL ";
+    constexpr std::string_view joint = " + INTERVAL ";
+    if (!interval.starts_with(head)) return std::nullopt;
+    std::string_view rest = interval.substr(head.size());
+    text negated;
+    for (;;) {
+        const std::size_t end = rest.find(joint);
+        const std::string_view term = rest.substr(0, end);
+        if (!is_interval_term(term)) return std::nullopt;
+        negated.append(negated.present() ? joint : head).append("-").append(term);
+        if (end == std::string_view::npos) return negated;
+        rest = rest.substr(end + joint.size());
+    }
+}
+
+}  // namespace kestrane::mysql
+
 extern "C" {
+
 
 int mysql_error_code = 0;
 
@@ -73,6 +255,137 @@ int kestrane_mysql_get_error_code(void) { return mysql_error_code; }
 char* kestrane_mysql_get_error_description(void) {
     if (mysql_error_code > 0 || mysql_error_code <= -KESTRANE_MYSQL_ERROR_COUNT) return mysql_error_descriptions[0];
     return mysql_error_descriptions[-mysql_error_code];
+}
+
+
+build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to) {
+    slot_result result;
+    return mysql::finish_cast(result, text::adopt(expression), type_from, type_to);
+}
+
+/*
+ * The characters of the literal between its quotes, with the plural 's' of
+ * each unit dropped and "+ INTERVAL " written before every number that
+ * follows a blank, so that each further number opens a term of its own.
+ * The first pass measures, the second writes into one allocation.
+ */
+char* _kestrane_mysql_extract_interval(char* interval) {
+    const std::string_view content = kestrane::unquoted(interval != nullptr ? interval : "");
+    constexpr std::string_view opening = "+ INTERVAL ";
+    auto dropped = [&](std::size_t at) {
+        return (content[at] == 's' || content[at] == 'S') && (at + 1 == content.size() || content[at + 1] == ' ');
+    };
+    auto opens_term = [&](std::size_t at) {
+        return content[at] == ' ' && at + 1 < content.size() && is_digit(content[at + 1]);
+    };
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < content.size(); ++at) {
+        if (dropped(at)) continue;
+        length += 1 + (opens_term(at) ? opening.size() : 0);
+    }
+    char* rewritten = static_cast<char*>(kestrane::checked_malloc(length + 1));
+    char* out = rewritten;
+    for (std::size_t at = 0; at < content.size(); ++at) {
+        if (dropped(at)) continue;
+        *out++ = content[at];
+        if (opens_term(at)) out = std::copy(opening.begin(), opening.end(), out);
+    }
+    *out = '\0';
+    std::free(interval);
+    return rewritten;
+}
+
+/* ---- node slots ------------------------------------------------------------ */
+
+/* MySQL has no boolean literals: TRUE and FALSE are 1 and 0. */
+build_result* kestrane_const_boolean_mysql_builder(builder*, node_const_boolean* node, void*) {
+    slot_result result;
+    node->sql_type = KESTRANE_TYPE_BOOL;
+    return result.finish(text::copy(node->value == 1 ? "1" : node->value == 2 ? "0" : "NULL"));
+}
+
+/* MySQL writes the offset first, LIMIT offset,count, and has no form for an
+ * offset without a count. LIMIT ALL without OFFSET is no limit at all. */
+build_result* kestrane_limit_clausule_mysql_builder(builder* self, node_limit_clausule* node, void*) {
+    slot_result result;
+    text count = result.render(self, node->const_integer_1);
+    text offset = result.render(self, node->const_integer_2);
+    if (node->const_integer_1 == nullptr) {
+        if (node->const_integer_2 != nullptr) return mysql::fail(result, kLimitWithoutCount);
+        return result.release();
+    }
+    if (node->const_integer_2 == nullptr) return result.finish("LIMIT " + std::move(count));
+    return result.finish("LIMIT " + std::move(offset) + "," + std::move(count));
+}
+
+/* A boolean select item would print as 1 or 0; it is written as the words
+ * TRUE and FALSE instead. Only whole items are wrapped: inside a larger
+ * expression or a condition the plain value is what MySQL needs. */
+build_result* kestrane_select_item_mysql_builder(builder* self, node_select_item* node, void*) {
+    slot_result result;
+    int type = 0;
+    text value = result.render(self, node->expression, type);
+    text name = result.render(self, node->identifier);
+    if (type == KESTRANE_TYPE_BOOL && value.present()) value = "IF(" + std::move(value) + ", 'TRUE', 'FALSE')";
+    return result.finish(kestrane::select_item_text(std::move(value), std::move(name)));
+}
+
+/* MySQL quotes names with backquotes: a name typed between double quotes
+ * gets them instead; every other character is kept. */
+build_result* kestrane_identifier_mysql_builder(builder*, node_identifier* node, void*) {
+    slot_result result;
+    if (!result.ready(node->name)) return result.release();
+    std::string_view name = node->name;
+    text quoted;
+    if (name.starts_with('"')) {
+        quoted.append("`");
+        name.remove_prefix(1);
+    }
+    if (name.ends_with('"')) {
+        name.remove_suffix(1);
+        return result.finish(std::move(quoted.append(name).append("`")));
+    }
+    return result.finish(std::move(quoted.append(name)));
+}
+
+build_result* kestrane_at_time_zone_mysql_builder(builder*, node_at_time_zone*, void*) {
+    slot_result result;
+    return mysql::fail(result, kAtTimeZone);
+}
+
+build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_expression* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression)) return result.release();
+    int operand_type = 0;
+    text operand = result.render(self, node->expression, operand_type);
+    node->sql_type = node->type;
+    /* An interval cast to INTERVAL is that interval, whose text is already
+     * MySQL's; claimed as such, it is kept rather than rewritten again. */
+    const int claimed = operand_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
+    return mysql::finish_cast(result, std::move(operand), claimed, node->type);
+}
+
+/* A typed literal is its string cast to the type; every other constant is
+ * written by the standard rendering, through this builder's slots. */
+build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_generic* node, void* data) {
+    if (node->type == KESTRANE_TYPE_UNKNOWN) return kestrane_call_parent_build_const_generic(self, node, data);
+    slot_result result;
+    if (!result.ready(node->const_string)) return result.release();
+    if (node->at_time_zone != nullptr) return mysql::fail(result, kAtTimeZone);
+    text literal = result.render(self, node->const_string);
+    node->sql_type = node->type;
+    return mysql::finish_cast(result, std::move(literal), -1, node->type);
+}
+
+/* MySQL's DEFAULT value item names its column, which `data` carries when
+ * the INSERT has a column list that reaches this item. */
+build_result* kestrane_expression_or_default_item_mysql_builder(builder* self, node_expression_or_default_item* node,
+                                                                void* data) {
+    if (node->expression != nullptr) return kestrane_call_parent_build_expression_or_default_item(self, node, data);
+    slot_result result;
+    const auto* column = static_cast<const node_identifier*>(data);
+    if (column == nullptr || column->name == nullptr) return mysql::fail(result, kDefaultWithoutColumn);
+    return result.finish("DEFAULT(" + text::copy(column->name) + ")");
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #define KESTRANE_MYSQL_INTERNAL_H
 
 #include <optional>
+#include <string_view>
 
 #include "kestrane_mysql_builder.h"
 #include "kestrane_render.h"
@@ -57,6 +58,10 @@ std::optional<text> cast(text expression, int type_from, int type_to);
  * keeps the codes its children gave it, and a refused conversion makes it
  * untranslatable without text. */
 build_result* finish_cast(slot_result& result, text expression, int type_from, int type_to);
+
+/* An interval as the cast writes it ("INTERVAL " and terms joined by
+ * " + INTERVAL "), each term negated; nothing for any other text. */
+std::optional<text> negated_interval(std::string_view interval);
 
 }  // namespace kestrane::mysql
 
