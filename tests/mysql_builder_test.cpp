@@ -1,0 +1,387 @@
+// The mysql builder beyond its golden file: its construction and registry
+// record, the detailed error across translations, the description hook,
+// the internal cast and interval rewrite, and the slots on trees the
+// grammar never builds.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kestrane.h"
+#include "kestrane_mysql_builder.h"
+#include "tree_factory.h"
+
+namespace {
+
+using namespace tree;
+
+struct Rendered {
+    int code = 0;
+    bool has_text = false;
+    std::string text;
+};
+
+Rendered take(build_result* result) {
+    Rendered out;
+    if (result == nullptr) return out;
+    out.code = result->build_result;
+    out.has_text = result->query != nullptr;
+    if (out.has_text) out.text = result->query;
+    std::free(result->query);
+    std::free(result);
+    return out;
+}
+
+// Renders `query` through `renderer` and frees the tree.
+Rendered render(builder* renderer, node_main* query) {
+    Rendered out = take(kestrane_call_build_main(renderer, query, nullptr));
+    release(query);
+    return out;
+}
+
+node_main* select_of(node_expression* expression) { return statement(select(select_list({item(expression)}))); }
+
+// ---- construction ----------------------------------------------------------
+
+TEST(MysqlBuilder, ReplacesItsSlotsOverAStandardParent) {
+    builder* expected = kestrane_default_builder_create();
+#define KESTRANE_MYSQL_INSTALL(slot, node_type) expected->build_##slot = kestrane_##slot##_mysql_builder;
+    KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_INSTALL)
+#undef KESTRANE_MYSQL_INSTALL
+    builder* standard = kestrane_default_builder_create();
+
+    mysql_error_code = -5;
+    builder* made = kestrane_mysql_builder_create();
+    EXPECT_EQ(mysql_error_code, 0);
+    ASSERT_NE(made->parent, nullptr);
+    // Every other slot as in a default builder (function slots empty, the
+    // to_date, to_timestamp and to_number slots among them), and a parent
+    // that is a plain default builder.
+    expected->parent = made->parent;
+    EXPECT_EQ(std::memcmp(made, expected, sizeof(builder)), 0);
+    EXPECT_EQ(std::memcmp(made->parent, standard, sizeof(builder)), 0);
+    EXPECT_EQ(kestrane_implements_function_to_date(made), 0);
+
+    expected->parent = nullptr;
+    kestrane_builder_free(made);
+    kestrane_builder_free(standard);
+    kestrane_builder_free(expected);
+}
+
+TEST(MysqlBuilder, IsRegisteredAsBuilderOne) {
+    kestrane_init();
+    kestrane_builder_info* info = kestrane_get_builder_info(1);
+    ASSERT_EQ(info, kestrane_mysql_builder_get_info());
+    EXPECT_EQ(info->builder_id, 1);
+    EXPECT_STREQ(info->builder_name, "mysql");
+    EXPECT_STREQ(info->builder_description, "outputs mysql statement");
+    EXPECT_EQ(info->constructor, kestrane_mysql_builder_create);
+    EXPECT_EQ(info->get_error_code, kestrane_mysql_get_error_code);
+    EXPECT_EQ(info->get_error_description, kestrane_mysql_get_error_description);
+    for (const char* name : {"mysql", "MySQL", "MYSQL"}) EXPECT_EQ(kestrane_get_builder_id(const_cast<char*>(name)), 1);
+}
+
+// ---- detailed errors ---------------------------------------------------------
+
+// One translation after the other: the detailed code and description seen
+// after each.
+TEST(MysqlErrors, DetailedCodeDescribesTheLastTranslation) {
+    const struct {
+        const char* builder;
+        const char* query;
+        int code;
+        int detail;
+        const char* description;  // nullptr: the builder has no detailed errors
+    } steps[] = {
+        {"mysql", "SELECT 5 !", -3, -2, "FACTORIAL operator not implemented in MySQL backend"},
+        // the next translation through a MySQL builder starts from 0
+        {"mysql", "SELECT a FROM t", 0, 0, ""},
+        {"mysql", "SELECT a FROM t OFFSET 3", -3, -27,
+         "LIMIT structure with only OFFSET is not supported in MySQL 4.1.13"},
+        {"mysql", "SELECT CAST(a AS interval)", -3, 0, ""},
+        // of two failing constructs the one rendered later names the reason
+        {"mysql", "SELECT INTERVAL '1 day' * 2, 5 !", -3, -2, "FACTORIAL operator not implemented in MySQL backend"},
+        {"mysql", "SELECT 5 ! FROM t OFFSET 3", -3, -27,
+         "LIMIT structure with only OFFSET is not supported in MySQL 4.1.13"},
+        // another builder has no detailed errors
+        {"postgresql", "SELECT 5 !", 0, 0, nullptr},
+        {"mysql", "SELECT a FROM t WHERE a SIMILAR TO 'x'", -3, -3,
+         "SIMILAR TO operator not implemented in MySQL backend"},
+        {"postgresql", "SELECT (", -2, 0, nullptr},
+    };
+    kestrane_init();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.builder) + ": " + step.query);
+        std::string query = step.query;
+        char* output = nullptr;
+        const int code = kestrane_translate_query(query.data(), &output,
+                                                  kestrane_get_builder_id(const_cast<char*>(step.builder)));
+        EXPECT_EQ(code, step.code);
+        if (code == 0) std::free(output);
+        EXPECT_EQ(kestrane_get_detailed_error_code(), step.detail);
+        const char* description = kestrane_get_detailed_error_description();
+        if (step.description == nullptr) {
+            EXPECT_EQ(description, nullptr);
+        } else {
+            ASSERT_NE(description, nullptr);
+            EXPECT_STREQ(description, step.description);
+        }
+    }
+}
+
+TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
+    const struct {
+        int code;
+        const char* description;
+    } cases[] = {
+        {0, ""},
+        {1, ""},
+        {39, ""},
+        {INT_MAX, ""},
+        {-40, ""},
+        {-1000, ""},
+        {INT_MIN, ""},
+        {-1, "AT TIME ZONE struct not implemented in MySQL backend"},
+        // set by no slot, but described all the same
+        {-24, "TO_DATE function not yet implemented in MySQL backend"},
+        {-25, "TO_TIMESTAMP function not yet implemented in MySQL backend"},
+        {-26, "TO_NUMBER function not yet implemented in MySQL backend"},
+        {-38, "MYSQL backend does not support inserting default values without identifier list"},
+        {-39, "TO_CHAR: format not supported in MYSQL backend"},
+    };
+    const int saved = mysql_error_code;
+    for (const auto& c : cases) {
+        mysql_error_code = c.code;
+        EXPECT_EQ(kestrane_mysql_get_error_code(), c.code);
+        EXPECT_STREQ(kestrane_mysql_get_error_description(), c.description) << c.code;
+    }
+    for (int code = -1; code >= -39; --code) {
+        mysql_error_code = code;
+        EXPECT_GT(std::strlen(kestrane_mysql_get_error_description()), 0u) << code;
+    }
+    mysql_error_code = saved;
+}
+
+// ---- the cast and the interval rewrite ---------------------------------------
+
+TEST(MysqlCast, ConvertsByTargetType) {
+    const struct {
+        const char* expression;  // nullptr: no text
+        int from;
+        int to;
+        int code;
+        const char* converted;   // nullptr: no text
+    } cases[] = {
+        {"a", -1, KESTRANE_TYPE_INT8, 0, "CAST(a AS SIGNED INTEGER)"},
+        {"a", -1, KESTRANE_TYPE_SERIAL4, 0, "CAST(a AS SIGNED INTEGER)"},
+        {"a", -1, KESTRANE_TYPE_BOOL, 0, "CAST(a AS UNSIGNED INTEGER)"},
+        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_TEXT, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_DATE, 0, "CAST(a AS DATE)"},
+        {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME)"},
+        {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME)"},
+        {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_FLOAT, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_UNKNOWN, 0, "CAST(a AS )"},
+        {"a", -1, 19, 0, "CAST(a AS )"},
+        {"a", -2, -1, 0, "CAST(a AS )"},
+        // a value of the target type already is kept as it is
+        {"a", KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TIMESTAMP, 0, "a"},
+        {"INTERVAL 1 day", KESTRANE_TYPE_INTERVAL, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
+        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME)"},
+        {nullptr, -1, KESTRANE_TYPE_DATE, 0, "CAST( AS DATE)"},
+        {nullptr, -1, KESTRANE_TYPE_FLOAT8, 0, nullptr},
+        {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
+        {"'-1 day +2:30 1-2 year'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL -1 day +2:30 + INTERVAL 1-2 year"},
+        // only a quoted literal of interval terms becomes an interval
+        {"a", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day' || 'x'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {nullptr, -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day'' OR ''1'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1-- day'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day 2 hours ago'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day, 2'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1.'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'   '", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expression != nullptr ? c.expression : "(none)") + " to " + std::to_string(c.to));
+        const int saved = mysql_error_code = -7;
+        Rendered out = take(_kestrane_mysql_cast(c.expression != nullptr ? strdup(c.expression) : nullptr, c.from, c.to));
+        EXPECT_EQ(out.code, c.code);
+        EXPECT_EQ(out.has_text, c.converted != nullptr);
+        if (c.converted != nullptr) {
+            EXPECT_EQ(out.text, c.converted);
+        }
+        EXPECT_EQ(mysql_error_code, saved);  // no detailed code of its own
+    }
+    mysql_error_code = 0;
+}
+
+TEST(MysqlCast, RewritesIntervalLiteralsAsTerms) {
+    const struct {
+        const char* literal;
+        const char* terms;
+    } cases[] = {
+        {"'1 day'", "1 day"},
+        {"'3 days'", "3 day"},
+        {"'1 day 2 hours'", "1 day + INTERVAL 2 hour"},
+        {"'1 year 2 months 3 days'", "1 year + INTERVAL 2 month + INTERVAL 3 day"},
+        {"'10 Seconds'", "10 Second"},
+        {"'1 day 12:30:00'", "1 day + INTERVAL 12:30:00"},
+        // only an s before a blank or at the end is a plural
+        {"'2 mss sS'", "2 ms s"},
+        {"'s'", ""},
+        // a number after anything but a blank opens no term
+        {"'1 day -2 hours'", "1 day -2 hour"},
+        {"'1day2'", "1day2"},
+        {"''", ""},
+        {"'", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal != nullptr ? c.literal : "(none)");
+        char* terms = _kestrane_mysql_extract_interval(c.literal != nullptr ? strdup(c.literal) : nullptr);
+        ASSERT_NE(terms, nullptr);
+        EXPECT_STREQ(terms, c.terms);
+        std::free(terms);
+    }
+}
+
+// ---- slots on trees the grammar never builds -----------------------------------
+
+node_expression* overlaps_of(node_expression* s1, node_expression* e1, node_expression* s2, node_expression* e2) {
+    node_expression* made = op("overlaps", nullptr);
+    made->overlaps_expression_1 = make<node_overlaps_expression>();
+    made->overlaps_expression_1->expression_1 = s1;
+    made->overlaps_expression_1->expression_2 = e1;
+    made->overlaps_expression_2 = make<node_overlaps_expression>();
+    made->overlaps_expression_2->expression_1 = s2;
+    made->overlaps_expression_2->expression_2 = e2;
+    return made;
+}
+
+node_expression* is_value(const char* name, int value) {
+    node_expression* made = op(name, col("a"));
+    made->const_boolean = boolean_literal(value);
+    return made;
+}
+
+node_expression* typed_without_string(const char* type_name) {
+    node_expression* made = typed(type_name, "'x'");
+    release(made->const_generic->const_string);
+    made->const_generic->const_string = nullptr;
+    return made;
+}
+
+node_expression* unnamed_column() {
+    node_expression* made = col("a");
+    std::free(made->column_reference->column_name->name);
+    made->column_reference->column_name->name = nullptr;
+    return made;
+}
+
+TEST(MysqlSlots, MissingPartsAndOddValues) {
+    const struct {
+        const char* what;
+        node_expression* (*make)();
+        int code;
+        int detail;
+        const char* text;  // nullptr: no text
+    } cases[] = {
+        // a missing required part: -2, nothing rendered, no detailed code
+        {"like without pattern", [] { return op("like", col("a")); }, -2, 0, nullptr},
+        {"concatenate without second", [] { return op("concatenate", col("a")); }, -2, 0, nullptr},
+        {"square root without operand", [] { return op("square_root", nullptr); }, -2, 0, nullptr},
+        {"addition without second", [] { return op("addition", typed("date", "'2004-01-01'")); }, -2, 0, nullptr},
+        {"uminus without operand", [] { return op("uminus", nullptr); }, -2, 0, nullptr},
+        {"divide without first", [] { return op("divide", nullptr, col("a")); }, -2, 0, nullptr},
+        {"is without boolean", [] { return op("is", col("a")); }, -2, 0, nullptr},
+        {"is not without operand",
+         [] {
+             node_expression* made = is_value("is_not", 1);
+             release(made->expression_1);
+             made->expression_1 = nullptr;
+             return made;
+         },
+         -2, 0, nullptr},
+        {"overlaps without an end", [] { return overlaps_of(col("a"), nullptr, col("c"), col("d")); }, -2, 0, nullptr},
+        {"overlaps without a pair", [] { return op("overlaps", nullptr); }, -2, 0, nullptr},
+        {"cast without operand", [] { return cast(nullptr, "int"); }, -2, 0, nullptr},
+        {"typed literal without string", [] { return typed_without_string("date"); }, -2, 0, nullptr},
+        {"identifier without name", unnamed_column, -2, 0, nullptr},
+        // the failing operators do not look at their operands
+        {"factorial without operand", [] { return op("factorial", nullptr); }, -3, -2, nullptr},
+        {"similar to without operands", [] { return op("similar_to", nullptr); }, -3, -3, nullptr},
+        // a boolean value other than TRUE, FALSE and UNKNOW has no form
+        {"is of an odd boolean", [] { return is_value("is", 7); }, 0, 0, nullptr},
+        {"is not unknow", [] { return is_value("is_not", 3); }, 0, 0, "a IS NOT NULL"},
+        {"odd boolean constant", [] { return boolean(9); }, 0, 0, "NULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        node_expression* expression = c.make();
+        builder* mysql = kestrane_mysql_builder_create();
+        Rendered out = take(kestrane_call_build_expression(mysql, expression, nullptr));
+        kestrane_builder_free(mysql);
+        release(expression);
+        EXPECT_EQ(out.code, c.code);
+        EXPECT_EQ(mysql_error_code, c.detail);
+        EXPECT_EQ(out.has_text, c.text != nullptr);
+        if (c.text != nullptr) {
+            EXPECT_EQ(out.text, c.text);
+        }
+    }
+}
+
+// ---- rendering cost ------------------------------------------------------------
+
+int integers_rendered = 0;
+build_result* counted_integer(builder* self, node_const_integer* node, void* data) {
+    ++integers_rendered;
+    return kestrane_const_integer_default_builder(self, node, data);
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Operators that keep the standard form render their operands once: a
+// chain of them costs its length, not two to the power of its length.
+TEST(MysqlSlots, StandardFormsRenderEachOperandOnce) {
+    const int terms = 40;
+    const struct {
+        const char* what;
+        node_expression* (*wrap)(node_expression* so_far);
+        int literals;
+        std::string text;
+    } cases[] = {
+        {"additions", [](node_expression* e) { return op("addition", e, num("1")); }, terms,
+         "1" + repeated(" + 1", terms - 1)},
+        {"products", [](node_expression* e) { return op("multiplicity", e, num("1")); }, terms,
+         "1" + repeated(" * 1", terms - 1)},
+        {"negations", [](node_expression* e) { return op("uminus", e); }, 1, repeated("- ", terms - 1) + "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        node_expression* expression = num("1");
+        for (int i = 1; i < terms; ++i) expression = c.wrap(expression);
+        builder* mysql = kestrane_mysql_builder_create();
+        mysql->build_const_integer = counted_integer;
+        integers_rendered = 0;
+        Rendered out = render(mysql, select_of(expression));
+        kestrane_builder_free(mysql);
+        EXPECT_EQ(out.code, 0);
+        EXPECT_EQ(integers_rendered, c.literals);
+        EXPECT_EQ(out.text, "SELECT " + c.text);
+    }
+}
+
+}  // namespace
