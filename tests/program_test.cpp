@@ -76,6 +76,10 @@ TEST(Program, ArgumentsAndUsage) {
         {{"--postgres", "SELECT a"}, "Error: no such builder\n", 1},
         {{"SELECT a FROM t WHERE b = 1"}, "SELECT a FROM t WHERE b = 1\n", 0},
         {{"--POSTGRESQL", "select a from t"}, "SELECT a FROM t\n", 0},
+        {{"--MySQL", "SELECT a || b FROM t LIMIT 10 OFFSET 20"}, "SELECT CONCAT(a, b) FROM t LIMIT 20,10\n", 0},
+        // a failing MySQL translation names its reason on a line of its own
+        {{"--mysql", "SELECT 5 !"}, "Error: can not translate\nFACTORIAL operator not implemented in MySQL backend\n", 1},
+        {{"--mysql", "SELECT CAST(a AS interval)"}, "Error: can not translate\n", 1},
         {{"SELECT a", "ignored", "arguments"}, "SELECT a\n", 0},
         {{"--TREE", "SELECT a"}, "main [0]\n  select [0]\n    distinct_select_list [0]\n"
                                  "      select_list [0]\n        select_item [0]\n"
@@ -118,6 +122,8 @@ TEST(Program, StreamMode) {
         {"input ends after a line of a query", {"-"}, "SELECT a\n", "SELECT a\n" + kThanks, 0},
         {"a failing query ends the run", {"-"}, "SELECT a\n\nSELECT (\n\nSELECT b\n\n",
          "SELECT a\n" + kSyntaxError + "Error: invalid query\n", 1},
+        {"a failing MySQL query gives the short message only", {"--mysql", "-"}, "SELECT a || b\n\nSELECT 5 !\n\n",
+         "SELECT CONCAT(a, b)\nError: can not translate\n", 1},
         {"a failing last query without empty line", {"-"}, "SELECT (",
          kSyntaxError + "Error: invalid query\n", 1},
         {"a long line is read in pieces", {"-"}, long_select + "\n\n", long_select + "\n" + kThanks, 0},
