@@ -16,27 +16,6 @@ namespace {
 
 using namespace tree;
 
-struct Output {
-    bool has_result = false;
-    bool has_text = false;
-    std::string text;
-    int code = 0;
-};
-
-Output take(build_result* result) {
-    Output out;
-    if (result == nullptr) return out;
-    out.has_result = true;
-    out.code = result->build_result;
-    if (result->query != nullptr) {
-        out.has_text = true;
-        out.text = result->query;
-    }
-    std::free(result->query);
-    std::free(result);
-    return out;
-}
-
 class Standard : public ::testing::Test {
 protected:
     builder* postgresql = kestrane_postgresql_builder_create();

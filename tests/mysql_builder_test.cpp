@@ -17,26 +17,9 @@ namespace {
 
 using namespace tree;
 
-struct Rendered {
-    int code = 0;
-    bool has_text = false;
-    std::string text;
-};
-
-Rendered take(build_result* result) {
-    Rendered out;
-    if (result == nullptr) return out;
-    out.code = result->build_result;
-    out.has_text = result->query != nullptr;
-    if (out.has_text) out.text = result->query;
-    std::free(result->query);
-    std::free(result);
-    return out;
-}
-
 // Renders `query` through `renderer` and frees the tree.
-Rendered render(builder* renderer, node_main* query) {
-    Rendered out = take(kestrane_call_build_main(renderer, query, nullptr));
+Output render(builder* renderer, node_main* query) {
+    Output out = take(kestrane_call_build_main(renderer, query, nullptr));
     release(query);
     return out;
 }
@@ -212,7 +195,7 @@ TEST(MysqlCast, ConvertsByTargetType) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.expression != nullptr ? c.expression : "(none)") + " to " + std::to_string(c.to));
         const int saved = mysql_error_code = -7;
-        Rendered out = take(_kestrane_mysql_cast(c.expression != nullptr ? strdup(c.expression) : nullptr, c.from, c.to));
+        Output out = take(_kestrane_mysql_cast(c.expression != nullptr ? strdup(c.expression) : nullptr, c.from, c.to));
         EXPECT_EQ(out.code, c.code);
         EXPECT_EQ(out.has_text, c.converted != nullptr);
         if (c.converted != nullptr) {
@@ -327,7 +310,7 @@ TEST(MysqlSlots, MissingPartsAndOddValues) {
         SCOPED_TRACE(c.what);
         node_expression* expression = c.make();
         builder* mysql = kestrane_mysql_builder_create();
-        Rendered out = take(kestrane_call_build_expression(mysql, expression, nullptr));
+        Output out = take(kestrane_call_build_expression(mysql, expression, nullptr));
         kestrane_builder_free(mysql);
         release(expression);
         EXPECT_EQ(out.code, c.code);
@@ -376,7 +359,7 @@ TEST(MysqlSlots, StandardFormsRenderEachOperandOnce) {
         builder* mysql = kestrane_mysql_builder_create();
         mysql->build_const_integer = counted_integer;
         integers_rendered = 0;
-        Rendered out = render(mysql, select_of(expression));
+        Output out = render(mysql, select_of(expression));
         kestrane_builder_free(mysql);
         EXPECT_EQ(out.code, 0);
         EXPECT_EQ(integers_rendered, c.literals);

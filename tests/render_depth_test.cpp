@@ -16,12 +16,6 @@ namespace {
 
 using namespace tree;
 
-struct Rendered {
-    bool has_text = false;
-    std::string text;
-    int code = 0;
-};
-
 // One long shape: its tree, and the text it must come back as.
 struct Shape {
     const char* name;
@@ -135,19 +129,12 @@ const Shape kDeepShapes[] = {
      [](int depth) { return "SELECT " + repeated("CAST(", depth) + "a" + repeated(" AS INT4)", depth); }},
 };
 
-Rendered render(node_main* query) {
+Output render(node_main* query) {
     builder* postgresql = kestrane_default_builder_create();
     build_result* result = kestrane_call_build_main(postgresql, query, nullptr);
     kestrane_builder_free(postgresql);
     release(query);
-    Rendered out;
-    if (result == nullptr) return out;
-    out.code = result->build_result;
-    out.has_text = result->query != nullptr;
-    if (out.has_text) out.text = result->query;
-    std::free(result->query);
-    std::free(result);
-    return out;
+    return take(result);
 }
 
 // Runs `work` on a new thread whose stack is `stack_size` bytes.
@@ -171,7 +158,7 @@ template <std::size_t N>
 void expect_translated(const Shape (&shapes)[N], int size) {
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
-        Rendered out = render(shape.make(size));
+        Output out = render(shape.make(size));
         EXPECT_EQ(out.code, 0);
         EXPECT_TRUE(out.text == shape.expected(size)) << out.text.substr(0, 200);
     }
@@ -226,9 +213,9 @@ TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
     char* here = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
     kestrane::use_render_stack(here - room, room + 4096);
-    Rendered narrow = render(parentheses.make(5000));
+    Output narrow = render(parentheses.make(5000));
     kestrane::use_render_stack(nullptr, 0);
-    Rendered own = render(parentheses.make(5000));
+    Output own = render(parentheses.make(5000));
     EXPECT_EQ(narrow.code, -2);
     EXPECT_EQ(own.code, 0);
     EXPECT_TRUE(own.text == parentheses.expected(5000));

@@ -6,10 +6,12 @@
 #ifndef KESTRANE_TESTS_TREE_FACTORY_H
 #define KESTRANE_TESTS_TREE_FACTORY_H
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 
+#include "kestrane_build_result.h"
 #include "kestrane_tree_node.h"
 #include "kestrane_types.h"
 
@@ -238,6 +240,28 @@ inline node_main* statement(node_select* select) {
     node_main* made = make<node_main>();
     made->select = select;
     return made;
+}
+
+/* What a slot returned, copied out of the result, which is freed. */
+struct Output {
+    bool has_result = false;
+    bool has_text = false;
+    std::string text;
+    int code = 0;
+};
+
+inline Output take(build_result* result) {
+    Output out;
+    if (result == nullptr) return out;
+    out.has_result = true;
+    out.code = result->build_result;
+    if (result->query != nullptr) {
+        out.has_text = true;
+        out.text = result->query;
+    }
+    std::free(result->query);
+    std::free(result);
+    return out;
 }
 
 }  // namespace tree
