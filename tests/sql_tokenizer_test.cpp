@@ -90,18 +90,17 @@ struct Case {
     std::vector<Token> tokens;
 };
 
-class SqlTokenizerCases : public testing::TestWithParam<Case> {};
-
-TEST_P(SqlTokenizerCases, GivesTheTokens) {
-    const Case& c = GetParam();
-    const Scan result = scan(c.input);
-    EXPECT_EQ(result.tokens, c.tokens) << "input: " << c.input;
-    EXPECT_EQ(result.printed, "") << "input: " << c.input;
+// Each input gives exactly these tokens and prints nothing.
+void expect_tokens(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) {
+        const Scan result = scan(c.input);
+        EXPECT_EQ(result.tokens, c.tokens) << "input: " << c.input;
+        EXPECT_EQ(result.printed, "") << "input: " << c.input;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Words, SqlTokenizerCases,
-    testing::Values(
+TEST(SqlTokenizer, WordsAndIdentifiers) {
+    expect_tokens({
         // The texts keep the case as typed.
         Case{"SeLeCt MyTable", {{306, ""}, {336, "MyTable"}}},
         // A longer word that begins with a keyword is an identifier.
@@ -110,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"current_date Current_Time current_timestamp LOCALTIME localtimestamp",
              {{341, "current_date"}, {341, "Current_Time"}, {341, "current_timestamp"}, {341, "LOCALTIME"}, {341, "localtimestamp"}}},
         // A quoted identifier keeps its quotes and takes any byte but the quote.
-        Case{"\"a b\" \"Se\nl?\xC3\xA9\"", {{336, "\"a b\""}, {336, "\"Se\nl?\xC3\xA9\""}}}));
+        Case{"\"a b\" \"Se\nl?\xC3\xA9\"", {{336, "\"a b\""}, {336, "\"Se\nl?\xC3\xA9\""}}}});
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Literals, SqlTokenizerCases,
-    testing::Values(
+TEST(SqlTokenizer, LiteralsAndNumbers) {
+    expect_tokens({
         Case{"'it\\'s'", {{337, "'it\\'s'"}}},
         Case{"'' 'a\nb' '\xC3\xA9?'", {{337, "''"}, {337, "'a\nb'"}, {337, "'\xC3\xA9?'"}}},
         // Two literals side by side are two tokens.
@@ -127,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A number is followed directly by whatever its digits cannot take.
         Case{"9a 1e 0x1F", {{338, "9"}, {336, "a"}, {338, "1"}, {336, "e"}, {338, "0"}, {336, "x1F"}}},
         Case{"1..2 1.5.5", {{339, "1."}, {339, ".2"}, {339, "1.5"}, {339, ".5"}}},
-        Case{"1e+ 2.x", {{338, "1"}, {336, "e"}, {43, ""}, {339, "2."}, {336, "x"}}}));
+        Case{"1e+ 2.x", {{338, "1"}, {336, "e"}, {43, ""}, {339, "2."}, {336, "x"}}}});
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Operators, SqlTokenizerCases,
-    testing::Values(
+TEST(SqlTokenizer, Operators) {
+    expect_tokens({
         // The operators of several characters never split.
         Case{"!~~* !~~ !~* ~~* ~~ :: ~* !~", {{320, ""}, {321, ""}, {322, ""}, {282, ""}, {292, ""}, {349, ""}, {324, ""}, {323, ""}}},
         Case{"<= >= != <> |/ ||/ !! << >> ||", {{326, ""}, {327, ""}, {328, ""}, {328, ""}, {329, ""}, {330, ""}, {331, ""}, {332, ""}, {333, ""}, {334, ""}}},
@@ -140,11 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"! # % & ( ) * + , - . / ; < = > @ ^ | ~",
              {{33, ""}, {35, ""}, {37, ""}, {38, ""}, {40, ""}, {41, ""}, {42, ""}, {43, ""}, {44, ""}, {45, ""}, {46, ""},
               {47, ""}, {59, ""}, {60, ""}, {61, ""}, {62, ""}, {64, ""}, {94, ""}, {124, ""}, {126, ""}}},
-        Case{"||||/|", {{334, ""}, {330, ""}, {124, ""}}}));
+        Case{"||||/|", {{334, ""}, {330, ""}, {124, ""}}}});
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Comments, SqlTokenizerCases,
-    testing::Values(
+TEST(SqlTokenizer, CommentsAndBlanks) {
+    expect_tokens({
         Case{"/* a /* b */ c */ x", {{336, "x"}}},
         Case{"/**/x", {{336, "x"}}},
         Case{"/*/ x", {}},
@@ -156,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a/* never closed", {{336, "a"}}},
         Case{"-1 - -a", {{45, ""}, {338, "1"}, {45, ""}, {45, ""}, {336, "a"}}},
         Case{" \t\r\n", {}},
-        Case{"", {}}));
+        Case{"", {}}});
+}
 
 // A character that no token can hold prints its message and makes the
 // tokenizer return the error token; the process goes on.
