@@ -35,6 +35,49 @@ typedef struct kestrane_builder_info {
     char* (*get_error_description)(void);
 } kestrane_builder_info;
 
+/* The registry, indexed by builder id: postgresql, mysql, tree, type_view. */
+#define KESTRANE_BUILDER_COUNT 4
+extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
+
+/* The library's error state: the code of the last translation (0, or -1
+ * "no such builder", -2 "invalid query", -3 "can not translate"), the
+ * builder id it was given, and the descriptions indexed by the negated code. */
+extern int error_code;
+extern int last_builder_id;
+extern char* error_descriptions[4];
+
+/* Fills the registry. Calls that need the registry fill it themselves when
+ * kestrane_init has not been called yet, so calling it first is good form
+ * but never required. */
+void kestrane_init(void);
+/* Releases nothing: the library holds no resource between calls. */
+void kestrane_done(void);
+
+int kestrane_get_builder_count(void);
+/* The registry record of a builder id, NULL outside 0 to 3. Static: the
+ * caller neither frees nor changes it. */
+kestrane_builder_info* kestrane_get_builder_info(int builder_id);
+/* The id of a builder name, matched without regard to letter case; -1 when
+ * no builder has that name, and for NULL. */
+int kestrane_get_builder_id(char* name);
+
+/*
+ * Translates one statement with the builder `builder_id`. On success
+ * returns 0 and stores a new heap text in *output, which the caller frees
+ * with free(). On failure returns -1 (no such builder), -2 (invalid query:
+ * the parse failed or the tree was incomplete) or -3 (can not translate)
+ * and leaves *output as it was. A NULL input counts as an invalid query
+ * (-2); a NULL output pointer translates nothing and gives -3.
+ */
+int kestrane_translate_query(char* input, char** output, int builder_id);
+
+/* The description of the last translation's code; never NULL. */
+char* kestrane_get_error_description(void);
+/* The detailed error of the last translation's builder, for builders that
+ * keep one (mysql): 0 and NULL otherwise. */
+int kestrane_get_detailed_error_code(void);
+char* kestrane_get_detailed_error_description(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,132 @@
+#include "kestrane.h"
+
+#include <cstdlib>
+
+#include "kestrane_parser.h"
+#include "kestrane_postgresql_builder.h"
+#include "kestrane_text.h"
+#include "kestrane_tree_view_builder.h"
+#include "kestrane_type_view_builder.h"
+
+namespace {
+
+using get_info_function = kestrane_builder_info* (*)(void);
+
+/* The registered builders in id order. */
+constexpr get_info_function kRegistered[KESTRANE_BUILDER_COUNT] = {
+    kestrane_postgresql_builder_get_info,
+    nullptr, /* mysql: registered by the MySQL builder */
+    kestrane_tree_view_builder_get_info,
+    kestrane_type_view_builder_get_info,
+};
+
+bool initialised = false;
+
+void ensure_initialised() {
+    if (!initialised) kestrane_init();
+}
+
+kestrane_builder_info* last_builder() {
+    if (last_builder_id < 0 || last_builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
+    return kestrane_builders[last_builder_id];
+}
+
+int fail(int code) {
+    error_code = code;
+    return code;
+}
+
+void free_root() {
+    kestrane_node_main_free(root);
+    root = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT] = {};
+int error_code = 0;
+int last_builder_id = -1;
+char* error_descriptions[4] = {
+    const_cast<char*>(""),
+    const_cast<char*>("no such builder"),
+    const_cast<char*>("invalid query"),
+    const_cast<char*>("can not translate"),
+};
+
+void kestrane_init(void) {
+    for (int id = 0; id < KESTRANE_BUILDER_COUNT; ++id) {
+        kestrane_builder_info* info = kRegistered[id] != nullptr ? kRegistered[id]() : nullptr;
+        if (info != nullptr) info->builder_id = id;
+        kestrane_builders[id] = info;
+    }
+    initialised = true;
+}
+
+void kestrane_done(void) {}
+
+int kestrane_get_builder_count(void) { return KESTRANE_BUILDER_COUNT; }
+
+kestrane_builder_info* kestrane_get_builder_info(int builder_id) {
+    ensure_initialised();
+    if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
+    return kestrane_builders[builder_id];
+}
+
+int kestrane_get_builder_id(char* name) {
+    ensure_initialised();
+    if (name == nullptr) return -1;
+    for (int id = 0; id < KESTRANE_BUILDER_COUNT; ++id)
+        if (kestrane_builders[id] != nullptr && kestrane::equals_ignore_case(name, kestrane_builders[id]->builder_name))
+            return id;
+    return -1;
+}
+
+int kestrane_translate_query(char* input, char** output, int builder_id) {
+    ensure_initialised();
+    error_code = 0;
+    last_builder_id = builder_id;
+    if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT || kestrane_builders[builder_id] == nullptr)
+        return fail(-1);
+    if (output == nullptr) return fail(-3);
+    if (input == nullptr) return fail(-2);
+
+    if (kestrane_parse(input) != 0) {
+        /* A statement completed before trailing tokens is left in root. */
+        free_root();
+        return fail(-2);
+    }
+
+    builder* renderer = kestrane_builders[builder_id]->constructor();
+    build_result* result = kestrane_call_build_main(renderer, root, nullptr);
+    kestrane_builder_free(renderer);
+    free_root();
+
+    if (result != nullptr && result->query != nullptr && result->build_result == 0) {
+        *output = result->query;
+        std::free(result);
+        return 0;
+    }
+    const int code = result != nullptr && result->build_result != 0 ? result->build_result : -3;
+    if (result != nullptr) std::free(result->query);
+    std::free(result);
+    return fail(code);
+}
+
+char* kestrane_get_error_description(void) {
+    if (error_code > 0 || error_code < -3) return error_descriptions[0];
+    return error_descriptions[-error_code];
+}
+
+int kestrane_get_detailed_error_code(void) {
+    kestrane_builder_info* info = last_builder();
+    return info != nullptr && info->get_error_code != nullptr ? info->get_error_code() : 0;
+}
+
+char* kestrane_get_detailed_error_description(void) {
+    kestrane_builder_info* info = last_builder();
+    return info != nullptr && info->get_error_description != nullptr ? info->get_error_description() : nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+#include "kestrane_date_format_parser.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kestrane_alloc.h"
+#include "kestrane_strings_tools.h"
+
+extern "C" {
+
+parse_data* kestrane_date_format = nullptr;
+char* kestrane_format_string = nullptr;
+
+date_format_node* kestrane_date_format_node_create(void) {
+    return kestrane::allocate_zeroed<date_format_node>();
+}
+
+/* A long format gives a list as long as itself; walking it in a loop keeps
+ * the stack flat whatever its length. */
+void kestrane_date_format_node_free(date_format_node* node) {
+    while (node != nullptr) {
+        date_format_node* next = node->next;
+        std::free(node->string);
+        std::free(node);
+        node = next;
+    }
+}
+
+}  // extern "C"
+
+namespace {
+
+bool is_suffix(int token) {
+    return token == KESTRANE_DATE_FORMAT_TH_UPPER || token == KESTRANE_DATE_FORMAT_TH_LOWER ||
+           token == KESTRANE_DATE_FORMAT_SP;
+}
+
+bool is_prefix(int token) { return token == KESTRANE_DATE_FORMAT_FM || token == KESTRANE_DATE_FORMAT_FX; }
+
+/* The list under construction: its first node and, for appending and for
+ * binding, its last one. */
+class NodeList {
+public:
+    NodeList() = default;
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+    ~NodeList() { kestrane_date_format_node_free(first_); }
+
+    date_format_node* last() const { return last_; }
+
+    date_format_node* append() {
+        date_format_node* node = kestrane_date_format_node_create();
+        if (last_ == nullptr)
+            first_ = node;
+        else
+            last_->next = node;
+        last_ = node;
+        return node;
+    }
+
+    date_format_node* release() {
+        date_format_node* first = first_;
+        first_ = last_ = nullptr;
+        return first;
+    }
+
+private:
+    date_format_node* first_ = nullptr;
+    date_format_node* last_ = nullptr;
+};
+
+/* Installs a record as the tokenizer's input for the length of one parse,
+ * and takes it away again however the parse ends. */
+class FormatInput {
+public:
+    FormatInput(const char* text, std::size_t length)
+        : copy_(text, length), record_{copy_.data(), static_cast<int>(length), 0} {
+        yy_kestrane_date_format_reset();
+        kestrane_date_format = &record_;
+    }
+    FormatInput(const FormatInput&) = delete;
+    FormatInput& operator=(const FormatInput&) = delete;
+    ~FormatInput() { kestrane_date_format = nullptr; }
+
+private:
+    std::string copy_;
+    parse_data record_;
+};
+
+}  // namespace
+
+extern "C" date_format_node* kestrane_date_format_parse(const char* string) {
+    if (string == nullptr) return nullptr;
+    const std::size_t length = std::strlen(string);
+    /* A format is part of a query, whose own length is an int, so a longer
+     * one cannot come from a statement; it is refused rather than cut. */
+    if (length > static_cast<std::size_t>(INT_MAX)) return nullptr;
+
+    FormatInput input(string, length);
+    NodeList nodes;
+    for (int token; (token = yy_kestrane_date_format_lex()) != KESTRANE_DATE_FORMAT_END;) {
+        if (token == KESTRANE_DATE_FORMAT_LITERAL) {
+            date_format_node* node = nodes.append();
+            node->format = token;
+            node->string = kestrane_extract_string_free(kestrane_format_string, 1, 1);
+            kestrane_format_string = nullptr;
+        } else if (is_suffix(token)) {
+            /* A suffix qualifies the element before it; with none it has
+             * nothing to qualify and is dropped. */
+            if (nodes.last() != nullptr) nodes.last()->suffix = token;
+        } else if (is_prefix(token)) {
+            nodes.append()->prefix = token;
+        } else if (nodes.last() != nullptr && nodes.last()->format == 0) {
+            /* A prefix binds to the element right after it. */
+            nodes.last()->format = token;
+        } else {
+            nodes.append()->format = token;
+        }
+    }
+    return nodes.release();
+}

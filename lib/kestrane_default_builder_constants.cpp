@@ -1,0 +1,113 @@
+/*
+ * The standard (PostgreSQL) output of literals: booleans, ESCAPE parts,
+ * strings, integers, floating-point numbers, the generic constant with its
+ * typed literals, and AT TIME ZONE.
+ *
+ * Literals come back exactly as typed (quotes, escapes and digits alike);
+ * only booleans are written from their value, and a typed literal is
+ * written with its type's own name whatever words the input used.
+ */
+#include <utility>
+
+#include "kestrane_builder.h"
+#include "kestrane_render.h"
+#include "kestrane_types.h"
+
+using kestrane::blank_join;
+using kestrane::slot_result;
+using kestrane::text;
+
+namespace {
+
+/* A literal's text copied as typed, with the type it gives its node; a
+ * literal without its text is a missing part. */
+template <typename Node>
+build_result* render_literal(Node* node, const char* literal, int type) {
+    slot_result result;
+    if (!result.ready(literal)) return result.release();
+    node->sql_type = type;
+    return result.finish(text::copy(literal));
+}
+
+}  // namespace
+
+extern "C" {
+
+build_result* kestrane_const_boolean_default_builder(builder*, node_const_boolean* node, void*) {
+    slot_result result;
+    node->sql_type = KESTRANE_TYPE_BOOL;
+    const char* word = node->value == 1 ? "TRUE" : node->value == 2 ? "FALSE" : "UNKNOW";
+    return result.finish(text::copy(word));
+}
+
+build_result* kestrane_escape_default_builder(builder*, node_escape* node, void*) {
+    slot_result result;
+    if (!result.ready(node->string)) return result.release();
+    return result.finish("ESCAPE " + text::copy(node->string));
+}
+
+build_result* kestrane_const_string_default_builder(builder*, node_const_string* node, void*) {
+    return render_literal(node, node->string, KESTRANE_TYPE_VARCHAR);
+}
+
+build_result* kestrane_const_integer_default_builder(builder*, node_const_integer* node, void*) {
+    return render_literal(node, node->integer, KESTRANE_TYPE_INT8);
+}
+
+build_result* kestrane_const_floating_default_builder(builder*, node_const_floating* node, void*) {
+    return render_literal(node, node->floating, KESTRANE_TYPE_FLOAT8);
+}
+
+/*
+ * The kind of literal is the first child, in the order string, boolean,
+ * integer, floating, that produced text; the node's type follows that kind
+ * (and a typed literal's own type), not the type the child wrote. An AT
+ * TIME ZONE part is written only after a date or time type; for any other
+ * type it is dropped, though its code still counts.
+ */
+build_result* kestrane_const_generic_default_builder(builder* self, node_const_generic* node, void*) {
+    slot_result result;
+    text string = result.render(self, node->const_string);
+    text boolean = result.render(self, node->const_boolean);
+    text integer = result.render(self, node->const_integer);
+    text floating = result.render(self, node->const_floating);
+    text zone = result.render(self, node->at_time_zone);
+
+    if (string.present()) {
+        text literal = kestrane_is_datetime(node->type) ? blank_join(std::move(string), std::move(zone))
+                                                        : std::move(string);
+        node->sql_type = node->type != KESTRANE_TYPE_UNKNOWN ? node->type : KESTRANE_TYPE_VARCHAR;
+        return result.finish(blank_join(kestrane_type_to_string(node->type), std::move(literal)));
+    }
+    if (boolean.present()) {
+        node->sql_type = KESTRANE_TYPE_BOOL;
+        return result.finish(std::move(boolean));
+    }
+    if (integer.present()) {
+        node->sql_type = KESTRANE_TYPE_INT8;
+        return result.finish(std::move(integer));
+    }
+    if (floating.present()) {
+        node->sql_type = KESTRANE_TYPE_FLOAT8;
+        return result.finish(std::move(floating));
+    }
+    node->sql_type = KESTRANE_TYPE_UNKNOWN;
+    return result.finish(text::copy("NULL"));
+}
+
+/* Only the two forms of the clause exist in PostgreSQL; other words in
+ * their places make the literal fail. */
+build_result* kestrane_at_time_zone_default_builder(builder* self, node_at_time_zone* node, void*) {
+    slot_result result;
+    if (!result.ready(node->const_string)) return result.release();
+    text zone = result.render(self, node->const_string);
+    switch (node->type) {
+        case 1: return result.finish("AT TIME ZONE " + std::move(zone));
+        case 2: return result.finish("AT TIME ZONE INTERVAL " + std::move(zone));
+        default:
+            result.fail();
+            return result.release();
+    }
+}
+
+}  // extern "C"

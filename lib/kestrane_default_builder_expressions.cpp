@@ -1,0 +1,140 @@
+/*
+ * The standard (PostgreSQL) output of the expression node, CASE with its
+ * WHEN list, WHEN items and ELSE, the cast, and one side of OVERLAPS.
+ *
+ * The expression slot is the hub of every expression: it writes a leaf or
+ * a parenthesised sub-expression itself and hands an operator node on, node
+ * and all, to the operator slot that the node's operator name picks. No
+ * parentheses are ever added: the input's own parentheses are
+ * parenthesised-expression nodes and come back as they were.
+ */
+#include <utility>
+
+#include "kestrane_builder.h"
+#include "kestrane_default_builder_internal.h"
+#include "kestrane_render.h"
+#include "kestrane_types.h"
+
+using kestrane::blank_join;
+using kestrane::slot_result;
+using kestrane::text;
+
+namespace {
+
+/*
+ * Renders a node that is no operator: a leaf, or a parenthesised
+ * sub-expression. The leaves present are all rendered, in a fixed order;
+ * the first of generic constant, function call, column reference, cast and
+ * CASE that applies gives the text, and every other leaf text is dropped.
+ * A column reference applies whenever it is present; the others only when
+ * they produced text. Only the constant, the call, the cast and the
+ * parenthesised expression give the node a type.
+ */
+build_result* render_operand(builder* self, node_expression* node, bool* hand_over) {
+    slot_result result;
+    int call_type = 0, constant_type = 0, cast_type = 0;
+    text call = result.render(self, node->function_call, call_type);
+    text column = result.render(self, node->column_reference);
+    text constant = result.render(self, node->const_generic, constant_type);
+    text cast = result.render(self, node->cast_expression, cast_type);
+    text case_text = result.render(self, node->case_expression);
+
+    if (constant.present()) {
+        node->sql_type = constant_type;
+        return result.finish(std::move(constant));
+    }
+    if (call.present()) {
+        node->sql_type = call_type;
+        return result.finish(std::move(call));
+    }
+    if (node->column_reference != nullptr) return result.finish(std::move(column));
+    if (cast.present()) {
+        node->sql_type = cast_type;
+        return result.finish(std::move(cast));
+    }
+    if (case_text.present()) return result.finish(std::move(case_text));
+
+    if (node->expression_2 == nullptr && node->operator_ == nullptr) {
+        if (node->expression_1 == nullptr) {
+            if (result.code() == 0) result.fail();
+            return result.release();
+        }
+        int inner_type = 0;
+        text inner = result.render(self, node->expression_1, inner_type);
+        node->sql_type = inner_type;
+        return result.finish("(" + std::move(inner) + ")");
+    }
+    /* Operands without an operator name never come from the grammar; such a
+     * node is treated like one whose name matches no operator. */
+    *hand_over = node->operator_ != nullptr;
+    return result.release();
+}
+
+}  // namespace
+
+extern "C" {
+
+build_result* kestrane_expression_default_builder(builder* self, node_expression* node, void*) {
+    bool hand_over = false;
+    build_result* rendered = render_operand(self, node, &hand_over);
+    if (!hand_over) return rendered;
+    kestrane::operator_slot slot = kestrane::find_operator_slot(node->operator_);
+    if (slot == nullptr) return rendered;
+    /* The operator slot renders the node afresh and writes its type; what
+     * was prepared here is dropped. The call is the last thing done, so an
+     * operator chain costs one frame per level, not two. */
+    std::free(rendered->query);
+    std::free(rendered);
+    auto* operator_function = self->*slot;
+    return operator_function != nullptr ? operator_function(self, node, nullptr) : nullptr;
+}
+
+/* Without ELSE the blank of the join stands before the blank of " END":
+ * the text then ends in two blanks and END. */
+build_result* kestrane_case_expression_default_builder(builder* self, node_case_expression* node, void*) {
+    slot_result result;
+    if (!result.ready(node->when_list)) return result.release();
+    text operand = result.render(self, node->expression);
+    text whens = result.render(self, node->when_list);
+    text otherwise = result.render(self, node->else_clausule);
+    text tail = blank_join(std::move(whens), std::move(otherwise) + " END");
+    return result.finish("CASE " + blank_join(std::move(operand), std::move(tail)));
+}
+
+build_result* kestrane_when_list_default_builder(builder* self, node_when_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(when_list, when_item), kestrane::blank_form);
+}
+
+build_result* kestrane_when_item_default_builder(builder* self, node_when_item* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
+    text condition = result.render(self, node->expression_1);
+    text value = result.render(self, node->expression_2);
+    return result.finish("WHEN " + std::move(condition) + " THEN " + std::move(value));
+}
+
+build_result* kestrane_else_clausule_default_builder(builder* self, node_else_clausule* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression)) return result.release();
+    return result.finish("ELSE " + result.render(self, node->expression));
+}
+
+/* Both input forms, CAST(e AS t) and e::t, come out in the CAST form with
+ * the type's own name. */
+build_result* kestrane_cast_expression_default_builder(builder* self, node_cast_expression* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression)) return result.release();
+    text value = result.render(self, node->expression);
+    node->sql_type = node->type;
+    return result.finish("CAST(" + std::move(value) + " AS " + kestrane_type_to_string(node->type) + ")");
+}
+
+build_result* kestrane_overlaps_expression_default_builder(builder* self, node_overlaps_expression* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
+    text first = result.render(self, node->expression_1);
+    text second = result.render(self, node->expression_2);
+    return result.finish(std::move(first) + ", " + std::move(second));
+}
+
+}  // extern "C"

@@ -1,0 +1,178 @@
+/*
+ * The standard (PostgreSQL) output of function calls and their argument
+ * forms.
+ *
+ * The function-call slot is the one place that reaches a builder's function
+ * slots: it renders the name through the identifier slot, so that a
+ * dialect's identifier slot acts before the name is recognised, looks the
+ * rendered name up among the known functions and hands the call to the
+ * function's slot when the builder fills it. Otherwise it writes the call
+ * as name(arguments) and types it with the function's rule.
+ */
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "kestrane_builder.h"
+#include "kestrane_render.h"
+#include "kestrane_text.h"
+#include "kestrane_types.h"
+
+using kestrane::blank_join;
+using kestrane::slot_result;
+using kestrane::text;
+
+namespace {
+
+struct known_function {
+    std::string_view name;
+    int (*implements)(builder*);
+    build_result* (*call)(builder*, node_function_call*, void*);
+    int (*rule)(node_function_call*);
+};
+
+/* Compared in slot order, without regard to letter case. */
+constexpr std::array kKnownFunctions{
+#define KESTRANE_FUNCTION(name, rule)                                                             \
+    known_function{#name, kestrane_implements_function_##name, kestrane_call_build_function_##name, \
+                   kestrane_get_result_type_function_##rule},
+#include "kestrane_structure_functions.h"
+};
+
+/* A name that rendered no text, or one between quotes, matches nothing. */
+const known_function* find_function(const text& name) {
+    if (!name.present()) return nullptr;
+    for (const known_function& function : kKnownFunctions)
+        if (kestrane::equals_ignore_case(name.view(), function.name)) return &function;
+    return nullptr;
+}
+
+const char* trim_mode_word(int mode) {
+    switch (mode) {
+        case 1: return "BOTH";
+        case 2: return "LEADING";
+        case 3: return "TRAILING";
+        default: return nullptr;
+    }
+}
+
+/* The text of a FROM or FOR part: the keyword piece and the expression, or
+ * nothing when the expression produced no text. */
+text optional_part(const char* piece, text value) {
+    if (!value.present()) return value;
+    return piece + std::move(value);
+}
+
+}  // namespace
+
+extern "C" {
+
+build_result* kestrane_function_call_default_builder(builder* self, node_function_call* node, void*) {
+    const known_function* function = nullptr;
+    {
+        slot_result result;
+        if (!result.ready(node->function_name)) return result.release();
+        text name = result.render(self, node->function_name);
+        function = find_function(name);
+        if (function == nullptr || function->implements(self) == 0) {
+            /* Every argument form present is rendered, for its code; the
+             * first that produced text is the call's argument text. */
+            text arguments[] = {
+                result.render(self, node->expressions_list),
+                result.render(self, node->agregate_expression),
+                result.render(self, node->using_argument),
+                result.render(self, node->placing_from_for_argument),
+                result.render(self, node->in_argument),
+                result.render(self, node->from_for_argument),
+                result.render(self, node->trim_argument),
+            };
+            text argument;
+            for (text& candidate : arguments)
+                if (candidate.present()) {
+                    argument = std::move(candidate);
+                    break;
+                }
+            node->sql_type = function != nullptr ? function->rule(node) : KESTRANE_TYPE_UNKNOWN;
+            return result.finish(std::move(name) + "(" + std::move(argument) + ")");
+        }
+    }
+    /* The function's slot takes the call over, result and type alike; what
+     * was rendered here is dropped. */
+    return function->call(self, node, nullptr);
+}
+
+build_result* kestrane_using_argument_default_builder(builder* self, node_using_argument* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression, node->identifier)) return result.release();
+    text value = result.render(self, node->expression);
+    text name = result.render(self, node->identifier);
+    return result.finish(std::move(value) + " USING " + std::move(name));
+}
+
+/* The argument is typed INT8 when every FROM and FOR position that produced
+ * text is INT8; the MySQL substring reads this type. */
+build_result* kestrane_placing_from_for_argument_default_builder(builder* self, node_placing_from_for_argument* node,
+                                                                 void*) {
+    slot_result result;
+    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
+    int from_type = 0, for_type = 0;
+    text source = result.render(self, node->expression_1);
+    text replacement = result.render(self, node->expression_2);
+    text from = result.render(self, node->expression_3, from_type);
+    text length = result.render(self, node->expression_4, for_type);
+    const bool from_integer = !from.present() || from_type == KESTRANE_TYPE_INT8;
+    const bool for_integer = !length.present() || for_type == KESTRANE_TYPE_INT8;
+    node->sql_type = from_integer && for_integer ? KESTRANE_TYPE_INT8 : KESTRANE_TYPE_UNKNOWN;
+    return result.finish(std::move(source) + " PLACING " + std::move(replacement) +
+                         optional_part(" FROM ", std::move(from)) + optional_part(" FOR ", std::move(length)));
+}
+
+build_result* kestrane_in_argument_default_builder(builder* self, node_in_argument* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
+    text needle = result.render(self, node->expression_1);
+    text haystack = result.render(self, node->expression_2);
+    return result.finish(std::move(needle) + " IN " + std::move(haystack));
+}
+
+build_result* kestrane_from_for_argument_default_builder(builder* self, node_from_for_argument* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
+    text value = result.render(self, node->expression_1);
+    text from = result.render(self, node->expression_2);
+    text length = result.render(self, node->expression_3);
+    return result.finish(std::move(value) + " FROM " + std::move(from) + optional_part(" FOR ", std::move(length)));
+}
+
+/* The mode word is always written, BOTH also for the forms that named
+ * none. */
+build_result* kestrane_trim_argument_default_builder(builder* self, node_trim_argument* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expression_2)) return result.release();
+    text characters = result.render(self, node->expression_1);
+    text source = result.render(self, node->expression_2);
+    const char* mode = trim_mode_word(node->mode);
+    if (characters.present())
+        return result.finish(blank_join(mode, std::move(characters) + " FROM " + std::move(source)));
+    return result.finish(mode + (" FROM " + std::move(source)));
+}
+
+build_result* kestrane_expressions_list_default_builder(builder* self, node_expressions_list* node, void* data) {
+    return kestrane::render_list(self, node, data, KESTRANE_LIST_KIND(expressions_list, expression),
+                                 kestrane::list_form);
+}
+
+/* The star's expression, should a tree carry one, is rendered for its code
+ * but not written. */
+build_result* kestrane_agregate_expression_default_builder(builder* self, node_agregate_expression* node, void*) {
+    slot_result result;
+    text value = result.render(self, node->expression);
+    switch (node->type) {
+        case 1: return result.finish("DISTINCT " + std::move(value));
+        case 2: return result.finish("ALL " + std::move(value));
+        case 3: return result.finish(text::copy("*"));
+        default: return result.release();
+    }
+}
+
+}  // extern "C"

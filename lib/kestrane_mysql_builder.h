@@ -1,0 +1,138 @@
+/*
+ * The mysql builder: a default builder, with a second default builder as
+ * its parent, in which 72 slots are replaced by MySQL renderings. Whatever
+ * it does not replace is written by the standard rendering, which runs with
+ * this builder, so every child still passes through the MySQL slots.
+ *
+ * A construct that MySQL cannot express fails with code -3 and leaves a
+ * detailed code (-1 to -39) in mysql_error_code, read through the registry
+ * record's hooks.
+ */
+#ifndef KESTRANE_MYSQL_BUILDER_H
+#define KESTRANE_MYSQL_BUILDER_H
+
+#include "kestrane.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * The replaced slots, in the order of the builder record. Slot build_<slot>
+ * holds kestrane_<slot>_mysql_builder.
+ *
+ *   KESTRANE_MYSQL_SLOT(slot, node_type)
+ */
+#define KESTRANE_MYSQL_SLOTS(X)                       \
+    /* node slots */                                  \
+    X(expression_or_default_item, node_expression_or_default_item) \
+    X(limit_clausule, node_limit_clausule)            \
+    X(cast_expression, node_cast_expression)          \
+    X(const_generic, node_const_generic)              \
+    X(at_time_zone, node_at_time_zone)                \
+    X(const_boolean, node_const_boolean)              \
+    X(select_item, node_select_item)                  \
+    X(identifier, node_identifier)                    \
+    /* operator slots */                              \
+    X(operator_multiplicity, node_expression)         \
+    X(operator_divide, node_expression)               \
+    X(operator_addition, node_expression)             \
+    X(operator_substraction, node_expression)         \
+    X(operator_uminus, node_expression)               \
+    X(operator_distinct_from, node_expression)        \
+    X(operator_is, node_expression)                   \
+    X(operator_is_not, node_expression)               \
+    X(operator_like, node_expression)                 \
+    X(operator_not_like, node_expression)             \
+    X(operator_ilike, node_expression)                \
+    X(operator_not_ilike, node_expression)            \
+    X(operator_similar_to, node_expression)           \
+    X(operator_not_similar_to, node_expression)       \
+    X(operator_square_root, node_expression)          \
+    X(operator_cubic_root, node_expression)           \
+    X(operator_factorial, node_expression)            \
+    X(operator_concatenate, node_expression)          \
+    X(operator_abs, node_expression)                  \
+    X(operator_power, node_expression)                \
+    X(operator_bitwise_xor, node_expression)          \
+    X(operator_bitwise_not, node_expression)          \
+    X(operator_regex, node_expression)                \
+    X(operator_iregex, node_expression)               \
+    X(operator_not_regex, node_expression)            \
+    X(operator_not_iregex, node_expression)           \
+    X(operator_overlaps, node_expression)             \
+    /* function slots */                              \
+    X(function_cbrt, node_function_call)              \
+    X(function_log, node_function_call)               \
+    X(function_random, node_function_call)            \
+    X(function_setseed, node_function_call)           \
+    X(function_trunc, node_function_call)             \
+    X(function_width_bucket, node_function_call)      \
+    X(function_convert, node_function_call)           \
+    X(function_overlay, node_function_call)           \
+    X(function_substring, node_function_call)         \
+    X(function_btrim, node_function_call)             \
+    X(function_chr, node_function_call)               \
+    X(function_decode, node_function_call)            \
+    X(function_encode, node_function_call)            \
+    X(function_initcap, node_function_call)           \
+    X(function_ltrim, node_function_call)             \
+    X(function_pg_client_encoding, node_function_call) \
+    X(function_quote_ident, node_function_call)       \
+    X(function_quote_literal, node_function_call)     \
+    X(function_rtrim, node_function_call)             \
+    X(function_split_part, node_function_call)        \
+    X(function_strpos, node_function_call)            \
+    X(function_to_ascii, node_function_call)          \
+    X(function_to_hex, node_function_call)            \
+    X(function_translate, node_function_call)         \
+    X(function_age, node_function_call)               \
+    X(function_isfinite, node_function_call)          \
+    X(function_timeofday, node_function_call)         \
+    X(function_timezone, node_function_call)          \
+    X(function_bit_and, node_function_call)           \
+    X(function_bit_or, node_function_call)            \
+    X(function_bool_and, node_function_call)          \
+    X(function_bool_or, node_function_call)           \
+    X(function_every, node_function_call)             \
+    X(function_date_part, node_function_call)         \
+    X(function_date_trunc, node_function_call)        \
+    X(function_extract, node_function_call)           \
+    X(function_to_char, node_function_call)
+
+#define KESTRANE_MYSQL_DECLARE_SLOT(slot, node_type) \
+    build_result* kestrane_##slot##_mysql_builder(builder* self, node_type* node, void* data);
+KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_DECLARE_SLOT)
+#undef KESTRANE_MYSQL_DECLARE_SLOT
+
+/* Defined for completeness but installed in no slot: to_date, to_timestamp
+ * and to_number are written generically. */
+build_result* kestrane_function_to_date_mysql_builder(builder* self, node_function_call* node, void* data);
+build_result* kestrane_function_to_timestamp_mysql_builder(builder* self, node_function_call* node, void* data);
+build_result* kestrane_function_to_number_mysql_builder(builder* self, node_function_call* node, void* data);
+
+/* The detailed error of the last translation through a MySQL builder, and
+ * the messages indexed by the negated code (entry 0 is ""). */
+#define KESTRANE_MYSQL_ERROR_COUNT 40
+extern int mysql_error_code;
+extern char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
+
+extern kestrane_builder_info kestrane_mysql_builder_info;
+
+builder* kestrane_mysql_builder_create(void);
+kestrane_builder_info* kestrane_mysql_builder_get_info(void);
+int kestrane_mysql_get_error_code(void);
+char* kestrane_mysql_get_error_description(void);
+
+/* Converts `expression` (a heap text the function takes over) from type
+ * type_from (-1 for none claimed) to type_to, as a new result with code 0. */
+build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to);
+/* Rewrites a quoted interval literal (a heap text the function takes over)
+ * as a sum of MySQL interval terms, in a new heap text. */
+char* _kestrane_mysql_extract_interval(char* interval);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

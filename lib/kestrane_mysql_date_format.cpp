@@ -1,0 +1,105 @@
+#include "kestrane_mysql_date_format.h"
+
+#include <cstring>
+
+#include "kestrane_alloc.h"
+#include "kestrane_strings_tools.h"
+
+namespace {
+
+/* The MySQL specifier of a pattern, plain and under the FM prefix (which
+ * asks for the value without padding); nullptr where MySQL has none.
+ * Patterns missing from the table have no MySQL form at all. */
+struct PatternForm {
+    int format;
+    const char* text;
+    const char* fill_mode_text;
+};
+
+constexpr PatternForm kPatternForms[] = {
+    {KESTRANE_DATE_FORMAT_HH, "%I", "%l"},
+    {KESTRANE_DATE_FORMAT_HH24, "%H", "%k"},
+    {KESTRANE_DATE_FORMAT_MI, "%i", nullptr},
+    {KESTRANE_DATE_FORMAT_SS, "%s", nullptr},
+    {KESTRANE_DATE_FORMAT_US, "%f", nullptr},
+    {KESTRANE_DATE_FORMAT_AM_UPPER, "%p", "%p"},
+    {KESTRANE_DATE_FORMAT_YYYY, "%Y", "%Y"},
+    /* YY writes the whole year, as YYYY does; so do the ISO years, which
+     * MySQL writes as the calendar year. */
+    {KESTRANE_DATE_FORMAT_YY, "%Y", "%Y"},
+    {KESTRANE_DATE_FORMAT_IYYY, "%Y", "%Y"},
+    {KESTRANE_DATE_FORMAT_IY, "%Y", "%Y"},
+    {KESTRANE_DATE_FORMAT_MONTH_CAPITAL, "%M", "%M"},
+    {KESTRANE_DATE_FORMAT_MON_CAPITAL, "%b", "%b"},
+    {KESTRANE_DATE_FORMAT_MM, "%m", "%c"},
+    /* Day pads the name to the longest one; MySQL's day name is never
+     * padded, so only the FM form (no padding) has a specifier. */
+    {KESTRANE_DATE_FORMAT_DAY_CAPITAL, nullptr, "%W"},
+    {KESTRANE_DATE_FORMAT_DY_CAPITAL, "%a", "%a"},
+    {KESTRANE_DATE_FORMAT_DDD, "%j", nullptr},
+    {KESTRANE_DATE_FORMAT_DD, "%d", "%e"},
+};
+
+char* copy_of(const char* text) {
+    const std::size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(kestrane::checked_malloc(length + 1));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+/* A literal's text with every '%' doubled, so that DATE_FORMAT writes it
+ * as it stands; counted first, then copied into one block. */
+char* escaped_literal(const char* literal) {
+    if (literal == nullptr) literal = "";
+    std::size_t length = 0;
+    for (const char* c = literal; *c != '\0'; ++c) length += *c == '%' ? 2 : 1;
+    char* escaped = static_cast<char*>(kestrane::checked_malloc(length + 1));
+    char* out = escaped;
+    for (const char* c = literal; *c != '\0'; ++c) {
+        *out++ = *c;
+        if (*c == '%') *out++ = '%';
+    }
+    *out = '\0';
+    return escaped;
+}
+
+}  // namespace
+
+extern "C" char* _kestrane_mysql_date_format(const date_format_node* node) {
+    if (node == nullptr) return nullptr;
+    const int format = node->format;
+    if (format == 0) return copy_of("");
+    if (format == KESTRANE_DATE_FORMAT_LITERAL) return escaped_literal(node->string);
+    if (format == '%') return copy_of("%%");
+    if (format > 0 && format <= 255) {
+        const char character[2] = {static_cast<char>(format), '\0'};
+        return copy_of(character);
+    }
+    for (const PatternForm& form : kPatternForms) {
+        if (form.format != format) continue;
+        const char* text = node->prefix == KESTRANE_DATE_FORMAT_FM ? form.fill_mode_text : form.text;
+        return text == nullptr ? nullptr : copy_of(text);
+    }
+    /* Every other pattern, and any code that names neither a pattern nor a
+     * byte (no tokenizer makes one), has nothing MySQL could write. */
+    return nullptr;
+}
+
+namespace kestrane {
+
+MysqlDateFormat mysql_date_format_text(const char* format) {
+    MysqlDateFormat result{copy_of(""), true};
+    date_format_node* nodes = kestrane_date_format_parse(format);
+    for (const date_format_node* node = nodes; node != nullptr; node = node->next) {
+        char* piece = _kestrane_mysql_date_format(node);
+        if (piece == nullptr) {
+            result.complete = false;
+            break;
+        }
+        result.text = kestrane_concat_free_both(result.text, piece);
+    }
+    kestrane_date_format_node_free(nodes);
+    return result;
+}
+
+}  // namespace kestrane

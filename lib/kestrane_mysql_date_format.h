@@ -1,0 +1,42 @@
+/*
+ * MySQL format text for parsed to_char formats: each template pattern
+ * becomes the DATE_FORMAT specifier that writes the same thing, where MySQL
+ * has one.
+ */
+#ifndef KESTRANE_MYSQL_DATE_FORMAT_H
+#define KESTRANE_MYSQL_DATE_FORMAT_H
+
+#include "kestrane_date_format_parser.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A new heap text with the MySQL format of one node, or NULL when its
+ * element has no MySQL form. The FM prefix selects the unpadded specifiers;
+ * FX and every suffix change nothing. A prefix without element writes the
+ * empty text, and a '%' (plain or inside a literal) is written "%%". */
+char* _kestrane_mysql_date_format(const date_format_node* node);
+
+#ifdef __cplusplus
+}
+
+namespace kestrane {
+
+struct MysqlDateFormat {
+    char* text;    /* heap text, never NULL; the caller frees it */
+    bool complete; /* false when an element had no MySQL form */
+};
+
+/*
+ * The text to write between the quotes of DATE_FORMAT(value, '...') for a
+ * to_char format given as typed between its SQL quotes. The elements are
+ * written in order; at the first one without a MySQL form the walk stops,
+ * `complete` is false and `text` holds what the elements before it wrote.
+ */
+MysqlDateFormat mysql_date_format_text(const char* format);
+
+}  // namespace kestrane
+#endif
+
+#endif

@@ -1,0 +1,347 @@
+/*
+ * The mechanics shared by every slot function that renders a node through
+ * a builder (C++ only, not exported).
+ *
+ * A slot makes its result first, tests its required parts before anything
+ * else (a missing part gives code -2 and no text, with nothing rendered),
+ * renders its children in a fixed order through the builder's dispatch
+ * functions, keeps the last non-zero code any child reported, and joins the
+ * children's texts so that an absent piece simply drops out:
+ *
+ *   kestrane::slot_result result;
+ *   if (!result.ready(node->expression)) return result.release();
+ *   kestrane::text condition = result.render(self, node->expression);
+ *   return result.finish("WHERE " + std::move(condition));
+ *
+ * Texts are owned by `kestrane::text`, which knows its length and grows in
+ * place as pieces are appended to it.
+ *
+ * Depth. Lists and left-leaning operator chains, the only nestings whose
+ * depth the grammar does not bound, are rendered in loops (render_list,
+ * and the operators' own loop), so their length costs no stack. Every other
+ * nesting (parentheses, calls inside calls, prefix operators, right-leaning
+ * chains, casts of casts) recurses through the builder, some hundreds of
+ * bytes of stack per level. Every child is rendered through
+ * `slot_result::render`, which first checks that the thread's stack still
+ * has `render_stack_reserve` bytes left (`stack_has_room`); when it has
+ * not, the child is not rendered and the result carries code -2, so a tree
+ * too deep for the stack fails its translation instead of overflowing the
+ * stack. On the 8 MB stack of a program's main thread an optimised build
+ * renders about 9,000 levels of calls inside calls and about 30,000 levels
+ * of parentheses or prefix operators, more than the grammar can nest.
+ */
+#ifndef KESTRANE_RENDER_H
+#define KESTRANE_RENDER_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kestrane_alloc.h"
+
+#include "kestrane_build_result.h"
+#include "kestrane_builder.h"
+
+namespace kestrane {
+
+/* The code of a result whose required part is missing or inconsistent. */
+inline constexpr int missing_part = -2;
+
+/*
+ * A heap text, or none: the rendered text of a node. Absent and empty are
+ * different: an absent text drops out of a join entirely, an empty one is
+ * still "a text" to the slots that ask whether a child produced one.
+ *
+ * The text knows its length, so appending to it costs the length of the
+ * piece appended, not of the text: the joins below grow a text in place. (The C joining functions cannot do that, as they must measure
+ * their first input on every call.) The joins give exactly the texts of
+ * kestrane_concat and kestrane_sconcat.
+ */
+class text {
+public:
+    text() = default;
+    text(const text&) = delete;
+    text& operator=(const text&) = delete;
+    text(text&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    text& operator=(text&& other) noexcept {
+        if (this != &other) {
+            std::free(data_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
+    ~text() { std::free(data_); }
+
+    /* Takes a heap text over; absent for NULL. */
+    static text adopt(char* owned);
+    /* A new copy of a string; absent for NULL. */
+    static text copy(const char* string);
+
+    bool present() const { return data_ != nullptr; }
+    /* Present and not empty: what the blank-joins put a blank beside. */
+    bool filled() const { return size_ != 0; }
+    std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
+
+    /* Hands the heap text out (NULL when absent). */
+    char* release() {
+        size_ = capacity_ = 0;
+        return std::exchange(data_, nullptr);
+    }
+
+    /* Appends a piece; an absent text becomes present. */
+    text& append(std::string_view piece);
+    /* Puts a piece in front; an absent text becomes present. */
+    text& prepend(std::string_view piece);
+
+private:
+    void reserve_more(std::size_t more);
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/* Joining without separator (kestrane_concat): an absent side drops out;
+ * the result is absent only when both sides are. The shorter side is
+ * copied into the longer one's block, so that a long text (a whole list, a
+ * whole clause) keeps growing where it is instead of being copied into a
+ * new block at every level that puts a keyword in front of it. */
+inline text operator+(text first, text second) {
+    if (!first.present()) return second;
+    if (!second.present()) return first;
+    if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
+    return std::move(first.append(second.view()));
+}
+inline text operator+(text first, const char* piece) {
+    if (piece == nullptr) return first;
+    return std::move(first.append(piece));
+}
+inline text operator+(const char* piece, text second) {
+    if (piece == nullptr) return second;
+    return std::move(second.prepend(piece));
+}
+
+/* Joining with one blank between two present, non-empty pieces
+ * (kestrane_sconcat): empty or absent pieces drop out with their blank, and
+ * the result is absent only when every piece is. Joining from the left
+ * gives the same text as joining from the right. */
+inline text blank_join(text first) { return first; }
+template <typename... Rest>
+text blank_join(text first, text second, Rest&&... rest) {
+    if (first.filled() && second.filled()) first.append(" ");
+    return blank_join(std::move(first) + std::move(second), std::forward<Rest>(rest)...);
+}
+inline text blank_join(const char* piece, text second) { return blank_join(text::copy(piece), std::move(second)); }
+
+/* The list form: the earlier elements' text, ", " and the element's text;
+ * the element's text alone when the earlier elements gave none. */
+inline text list_form(text earlier, text element) {
+    if (!earlier.present()) return element;
+    return std::move(earlier) + ", " + std::move(element);
+}
+
+/* The items of a list one blank apart (joins, WHEN items). */
+inline text blank_form(text earlier, text element) { return blank_join(std::move(earlier), std::move(element)); }
+
+/* The dispatch function of a node kind, chosen by the child's record type;
+ * the operator and function slots are called by name instead. */
+#define KESTRANE_NODE(kind)                                                           \
+    inline build_result* dispatch(builder* self, node_##kind* node, void* data) {    \
+        return kestrane_call_build_##kind(self, node, data);                          \
+    }
+#include "kestrane_structure.h"
+
+/*
+ * Whether the running thread's stack still has room to render one more
+ * level of the tree: at least `render_stack_reserve` bytes must remain
+ * below the caller's frame. The bounds of the thread's stack are looked up
+ * once per thread. A render that runs on a stack of its own (one the thread
+ * switched to) must announce that stack with `use_render_stack` for the
+ * guard to measure it; on a stack it knows nothing about the guard cannot
+ * tell and lets rendering go on.
+ */
+inline constexpr std::size_t render_stack_reserve = 256 * 1024;
+bool stack_has_room();
+
+/* Makes the guard measure the stack [low, low + size) from now on in this
+ * thread; a NULL `low` returns to the thread's own stack. */
+void use_render_stack(void* low, std::size_t size);
+
+/* The result a slot is building; freed with its text unless handed out. */
+class slot_result {
+public:
+    slot_result() : result_(kestrane_build_result_create()) {}
+    slot_result(const slot_result&) = delete;
+    slot_result& operator=(const slot_result&) = delete;
+    ~slot_result() {
+        if (result_ != nullptr) {
+            std::free(result_->query);
+            std::free(result_);
+        }
+    }
+
+    /* Tests the required parts: true when every one is present; otherwise
+     * the code becomes -2 and the slot must return at once. */
+    template <typename... Parts>
+    bool ready(const Parts*... required) {
+        if (((required != nullptr) && ...)) return true;
+        result_->build_result = missing_part;
+        return false;
+    }
+
+    /* Takes a child's result over: its text, its code when that is not 0;
+     * frees the record. A NULL result (an empty slot) gives no text and no
+     * code. */
+    text take(build_result* child) {
+        if (child == nullptr) return text();
+        text taken = text::adopt(child->query);
+        if (child->build_result != 0) result_->build_result = child->build_result;
+        std::free(child);
+        return taken;
+    }
+
+    /* Renders a child through its dispatch function on `self`; an absent
+     * child gives no text. `type` receives the child's `sql_type` as its
+     * rendering left it, or 0 when nothing was rendered. */
+    template <typename Node>
+    text render(builder* self, Node* child, void* data = nullptr) {
+        int ignored;
+        return render(self, child, ignored, data);
+    }
+    template <typename Node>
+    text render(builder* self, Node* child, int& type, void* data = nullptr) {
+        type = 0;
+        if (child == nullptr) return text();
+        if (!stack_has_room()) {
+            result_->build_result = missing_part;
+            return text();
+        }
+        build_result* rendered = dispatch(self, child, data);
+        if (rendered != nullptr) type = child->sql_type;
+        return take(rendered);
+    }
+
+    void fail() { result_->build_result = missing_part; }
+    int code() const { return result_->build_result; }
+
+    /* Hands the record out as it stands (no text unless finish gave one). */
+    build_result* release() { return std::exchange(result_, nullptr); }
+
+    /* Hands the record out with `rendered` as its text. */
+    build_result* finish(text rendered) {
+        result_->query = rendered.release();
+        return release();
+    }
+
+private:
+    build_result* result_;
+};
+
+/* Heap arrays for the library's own bookkeeping, allocated like everything
+ * else with the checked allocation (an exhausted heap ends the process
+ * rather than throwing through the C interface). */
+template <typename T>
+struct checked_allocator {
+    using value_type = T;
+    checked_allocator() = default;
+    template <typename U>
+    checked_allocator(const checked_allocator<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(checked_malloc(count * sizeof(T))); }
+    void deallocate(T* pointer, std::size_t) { std::free(pointer); }
+    template <typename U>
+    bool operator==(const checked_allocator<U>&) const { return true; }
+};
+
+/* What a list slot needs to know of its list kind: the chain and item
+ * fields, the builder's slot for the kind and the standard function of that
+ * slot. */
+template <typename List, typename Item>
+struct list_kind {
+    List* List::*chain;
+    Item* List::*item;
+    build_result* (*builder::*slot)(builder*, List*, void*);
+    build_result* (*standard)(builder*, List*, void*);
+};
+
+/* The list kind `list`, whose chain field bears its name and whose element
+ * field `item` bears the name of its kind. */
+#define KESTRANE_LIST_KIND(list, item)                                                                \
+    kestrane::list_kind<node_##list, node_##item> {                                                   \
+        &node_##list::list, &node_##list::item, &builder::build_##list, kestrane_##list##_default_builder \
+    }
+
+/* How a list hands its `data` on: to the chain of earlier elements and to
+ * its own element. Lists other than an INSERT's values pass nothing. */
+struct list_data {
+    void* chain;
+    void* item;
+};
+inline list_data no_list_data(void*) { return {nullptr, nullptr}; }
+
+/*
+ * The standard rendering of one list node: its required element tested
+ * first, then the chain of earlier elements rendered through the builder,
+ * then its own element, the two texts joined by `join`, and for the kinds
+ * that carry one, `count` written as one more than the chain's count when
+ * the chain gave text, else 1.
+ *
+ * Where the builder's slot for the chain is this same standard function,
+ * dispatching the chain would only run this rendering again on the next
+ * node; the chain is then walked in a loop instead. The loop renders the
+ * same children in the same order with the same data, keeps the same last
+ * non-zero code and writes the same counts as the recursion would, but
+ * needs no stack frame per element and grows the text of the whole list in
+ * one place, so a list of any length renders in time linear in its text.
+ */
+template <typename List, typename Item>
+build_result* render_list(builder* self, List* head, void* data, const list_kind<List, Item>& kind,
+                          text (*join)(text, text), list_data (*split)(void*) = no_list_data) {
+    struct level {
+        List* node;
+        void* data;
+    };
+    std::vector<level, checked_allocator<level>> levels;
+    for (List* node = head;;) {
+        levels.push_back({node, data});
+        if (node->*kind.item == nullptr) break;
+        List* next = node->*kind.chain;
+        if (next == nullptr || self->*kind.slot != kind.standard) break;
+        data = split(data).chain;
+        node = next;
+    }
+
+    slot_result result;
+    text earlier;
+    List* below = nullptr; /* the node whose rendering gave `earlier` */
+    std::size_t remaining = levels.size();
+    const level& deepest = levels.back();
+    if (deepest.node->*kind.item == nullptr) {
+        /* That node fails its test and renders nothing; the nodes above it
+         * see a chain without text. */
+        result.fail();
+        --remaining;
+    } else {
+        below = deepest.node->*kind.chain;
+        earlier = result.render(self, below, split(deepest.data).chain);
+    }
+    while (remaining > 0) {
+        const level& current = levels[--remaining];
+        text element = result.render(self, current.node->*kind.item, split(current.data).item);
+        if constexpr (requires { current.node->count; })
+            current.node->count = earlier.present() && below != nullptr ? below->count + 1 : 1;
+        earlier = join(std::move(earlier), std::move(element));
+        below = current.node;
+    }
+    return result.finish(std::move(earlier));
+}
+
+}  // namespace kestrane
+
+#endif

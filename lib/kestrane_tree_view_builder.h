@@ -1,0 +1,39 @@
+/*
+ * The tree builder: prints the parse tree as indented lines, one line per
+ * node with its kind's name, and the values of the node's int fields on
+ * lines of their own. It shows structure only: no names, literals,
+ * operators or types.
+ */
+#ifndef KESTRANE_TREE_VIEW_BUILDER_H
+#define KESTRANE_TREE_VIEW_BUILDER_H
+
+#include "kestrane.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The view's output is capped at this many bytes. Its size grows with the
+ * depth of the tree times its lines (every level indents two blanks more),
+ * so a long list, a deep chain in the tree, would otherwise give gigabytes;
+ * a translation whose view would pass the cap fails with code -3. */
+#define KESTRANE_TREE_VIEW_MAX_OUTPUT (64u * 1024u * 1024u)
+
+extern kestrane_builder_info kestrane_tree_view_builder_info;
+
+builder* kestrane_tree_view_builder_create(void);
+kestrane_builder_info* kestrane_tree_view_builder_get_info(void);
+
+/* One line of the view: `count` blanks (the pointer's value), the label,
+ * " [", result, "]" and a line break, as a new heap text. */
+char* kestrane_print(void* count, char* string, int result);
+
+#define KESTRANE_NODE(kind) \
+    build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces);
+#include "kestrane_structure.h"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,40 @@
+#include "kestrane_type_view_builder.h"
+
+#include "kestrane_strings_tools.h"
+#include "kestrane_types.h"
+
+extern "C" {
+
+kestrane_builder_info kestrane_type_view_builder_info = {
+    const_cast<char*>("type_view"),
+    const_cast<char*>("outputs postgresql statement with debug information about types"),
+    0,
+    kestrane_type_view_builder_create,
+    nullptr,
+    nullptr,
+};
+
+kestrane_builder_info* kestrane_type_view_builder_get_info(void) { return &kestrane_type_view_builder_info; }
+
+builder* kestrane_type_view_builder_create(void) {
+    builder* made = kestrane_default_builder_create();
+    made->parent = kestrane_default_builder_create();
+    made->build_expression = kestrane_expression_type_view_builder;
+    return made;
+}
+
+build_result* kestrane_expression_type_view_builder(builder* self, node_expression* node, void* data) {
+    /* The standard rendering runs with this builder, so every nested
+     * expression comes back here and is annotated before it is joined; it
+     * also infers the node's type, which is read only afterwards. */
+    build_result* result = kestrane_call_parent_build_expression(self, node, data);
+    if (result == nullptr || node == nullptr) return result;
+    /* Type name, " ( ", the text, " ) ": the text is copied once, into a
+     * prefix that grows in place. */
+    char* text = kestrane_concat(kestrane_type_to_string(node->sql_type), const_cast<char*>(" ( "));
+    text = kestrane_concat_free_both(text, result->query);
+    result->query = kestrane_concat_free_first(text, const_cast<char*>(" ) "));
+    return result;
+}
+
+}  // extern "C"

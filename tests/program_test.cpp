@@ -1,0 +1,157 @@
+// The kestrane program, run as a subprocess: arguments, usage, one-shot
+// and stream modes, messages and exit statuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Run {
+    std::string output;
+    int status;
+};
+
+// Runs the program with the arguments, `input` on its standard input, and
+// collects its standard output and exit status.
+Run run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    char input_path[] = "/tmp/kestrane_program_test_XXXXXX";
+    const int input_file = mkstemp(input_path);
+    EXPECT_GE(input_file, 0);
+    EXPECT_EQ(write(input_file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(input_file, 0, SEEK_SET);
+    unlink(input_path);
+
+    int pipe_ends[2];
+    EXPECT_EQ(pipe(pipe_ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input_file, 0);
+        dup2(pipe_ends[1], 1);
+        close(pipe_ends[0]);
+        std::vector<char*> argv{const_cast<char*>(KESTRANE_PROGRAM)};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(KESTRANE_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    close(input_file);
+    Run result{{}, -1};
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, got);
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+const std::string kUsage =
+    "KESTRANE - simple front-end for kestrane\n"
+    "Translates one SQL statement, or a stream of statements separated by empty lines,\n"
+    "into PostgreSQL, MySQL or a diagnostic view of its parse tree.\n"
+    "\n"
+    "Usage:\n"
+    "kestrane [--postgresql|--mysql|--type_view] [<query>|-]\n"
+    "\n";
+const std::string kThanks = "Thank you for using kestrane!\n";
+const std::string kSyntaxError = "Error: syntax error\n";
+
+TEST(Program, ArgumentsAndUsage) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    } cases[] = {
+        {{}, kUsage, 1},
+        {{"--postgresql"}, kUsage, 1},                      // a builder option alone
+        {{"--x"}, "Error: no such builder\n", 1},            // checked before the query
+        {{"--x", "SELECT a"}, "Error: no such builder\n", 1},
+        {{"--postgres", "SELECT a"}, "Error: no such builder\n", 1},
+        {{"SELECT a FROM t WHERE b = 1"}, "SELECT a FROM t WHERE b = 1\n", 0},
+        {{"--POSTGRESQL", "select a from t"}, "SELECT a FROM t\n", 0},
+        {{"SELECT a", "ignored", "arguments"}, "SELECT a\n", 0},
+        {{"--TREE", "SELECT a"}, "main [0]\n  select [0]\n    distinct_select_list [0]\n"
+                                 "      select_list [0]\n        select_item [0]\n"
+                                 "          expression [0]\n            column_reference [0]\n"
+                                 "              identifier [0]\n\n", 0},
+        // "--" alone is the query itself: a comment, so nothing to parse.
+        {{"--"}, kSyntaxError + "Error: invalid query\n", 1},
+        {{"SELECT FROM"}, kSyntaxError + "Error: invalid query\n", 1},
+    };
+    for (const auto& c : cases) {
+        const Run result = run(c.arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
+        EXPECT_EQ(result.output, c.output) << shown;
+        EXPECT_EQ(result.status, c.status) << shown;
+    }
+}
+
+TEST(Program, StreamMode) {
+    const std::string long_select = "SELECT " + std::string(290, 'x');
+    // A line of exactly 255 characters: its line break arrives as a read of
+    // its own, which counts as an empty line and completes the query.
+    const std::string line_of_255 = "SELECT a" + std::string(247, ' ');
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string output;
+        int status;
+    } cases[] = {
+        {"empty input", {"-"}, "", kThanks, 0},
+        {"empty query", {"-"}, "\n", kThanks, 0},
+        {"two queries then an empty one", {"-"}, "SELECT a\n\nSELECT b\nFROM t\n\n\nSELECT c\n\n",
+         "SELECT a\nSELECT b FROM t\n" + kThanks, 0},
+        {"builder option", {"--TREE", "-"}, "SELECT a\n\n",
+         "main [0]\n  select [0]\n    distinct_select_list [0]\n      select_list [0]\n"
+         "        select_item [0]\n          expression [0]\n            column_reference [0]\n"
+         "              identifier [0]\n\n" + kThanks, 0},
+        {"input ends inside a query", {"-"}, "SELECT a\nFROM t", "SELECT a FROM t\n" + kThanks, 0},
+        {"input ends after a line of a query", {"-"}, "SELECT a\n", "SELECT a\n" + kThanks, 0},
+        {"a failing query ends the run", {"-"}, "SELECT a\n\nSELECT (\n\nSELECT b\n\n",
+         "SELECT a\n" + kSyntaxError + "Error: invalid query\n", 1},
+        {"a failing last query without empty line", {"-"}, "SELECT (",
+         kSyntaxError + "Error: invalid query\n", 1},
+        {"a long line is read in pieces", {"-"}, long_select + "\n\n", long_select + "\n" + kThanks, 0},
+        {"a line of 255 characters", {"-"}, line_of_255 + "\nFROM t\n\n",
+         "SELECT a\n" + kSyntaxError + "Error: invalid query\n", 1},
+    };
+    for (const auto& c : cases) {
+        const Run result = run(c.arguments, c.input);
+        EXPECT_EQ(result.output, c.output) << c.what;
+        EXPECT_EQ(result.status, c.status) << c.what;
+    }
+}
+
+// A gathered query may hold 4095 characters, line breaks included.
+TEST(Program, StreamQueryLengthLimit) {
+    auto query_of = [](std::size_t length) {
+        // "SELECT a" and then lines of blanks, each line at most 254
+        // characters plus its line break, adding up to `length`.
+        std::string query = "SELECT a\n";
+        while (query.size() < length) {
+            const std::size_t line = std::min<std::size_t>(length - query.size(), 200);
+            query += std::string(line - 1, ' ') + "\n";
+        }
+        return query;
+    };
+    const std::string at_limit = query_of(4095);
+    ASSERT_EQ(at_limit.size(), 4095u);
+    Run accepted = run({"-"}, at_limit + "\n");
+    EXPECT_EQ(accepted.output, "SELECT a\n" + kThanks);
+    EXPECT_EQ(accepted.status, 0);
+
+    Run refused = run({"-"}, "SELECT b\n\n" + query_of(4096) + "\nSELECT c\n\n");
+    EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
+    EXPECT_EQ(refused.status, 1);
+}
+
+}  // namespace

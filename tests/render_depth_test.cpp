@@ -1,0 +1,237 @@
+// Lists and left-leaning operator chains render without one stack frame
+// per element, so they translate at any length on any stack; every other
+// nesting recurses, and a tree too deep for the thread's stack fails with
+// code -2 instead of overflowing it.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kestrane_builder.h"
+#include "kestrane_render.h"
+#include "tree_factory.h"
+
+namespace {
+
+using namespace tree;
+
+struct Rendered {
+    bool has_text = false;
+    std::string text;
+    int code = 0;
+};
+
+// One long shape: its tree, and the text it must come back as.
+struct Shape {
+    const char* name;
+    node_main* (*make)(int items);
+    std::string (*expected)(int items);
+};
+
+std::string numbered(int i) { return std::to_string(i); }
+
+node_main* long_select_list(int items) {
+    node_select_list* list = nullptr;
+    for (int i = 0; i < items; ++i)
+        list = append(list, &node_select_list::select_list, &node_select_list::select_item, item(num(numbered(i).c_str())));
+    return statement(select(list));
+}
+std::string select_list_text(int items) {
+    std::string text = "SELECT 0";
+    for (int i = 1; i < items; ++i) text += ", " + numbered(i);
+    return text;
+}
+
+// a = 0 OR a = 1 OR ...: each OR holds the chain so far on its left.
+node_main* long_or_chain(int items) {
+    node_expression* chain = op("equal", col("a"), num("0"));
+    for (int i = 1; i < items; ++i) chain = op("or", chain, op("equal", col("a"), num(numbered(i).c_str())));
+    return statement(select(select_list({item(chain)})));
+}
+std::string or_chain_text(int items) {
+    std::string text = "SELECT a = 0";
+    for (int i = 1; i < items; ++i) text += " OR a = " + numbered(i);
+    return text;
+}
+
+node_main* long_when_list(int items) {
+    node_expression* made = case_of(col("a"), {when(num("0"), num("0"))});
+    node_when_list*& whens = made->case_expression->when_list;
+    for (int i = 1; i < items; ++i)
+        whens = append(whens, &node_when_list::when_list, &node_when_list::when_item,
+                       when(num(numbered(i).c_str()), num(numbered(i).c_str())));
+    return statement(select(select_list({item(made)})));
+}
+std::string when_list_text(int items) {
+    std::string text = "SELECT CASE a";
+    for (int i = 0; i < items; ++i) text += " WHEN " + numbered(i) + " THEN " + numbered(i);
+    return text + "  END";
+}
+
+node_main* long_argument_list(int items) {
+    node_function_call* function = call_node("coalesce");
+    for (int i = 0; i < items; ++i)
+        function->expressions_list = append(function->expressions_list, &node_expressions_list::expressions_list,
+                                            &node_expressions_list::expression, num(numbered(i).c_str()));
+    return statement(select(select_list({item(call(function))})));
+}
+std::string argument_list_text(int items) {
+    std::string text = "SELECT coalesce(0";
+    for (int i = 1; i < items; ++i) text += ", " + numbered(i);
+    return text + ")";
+}
+
+// ((a + 0) OR 1 AND 2 || 3) IS NULL ...: the forms that begin with their
+// first operand, mixed in one left-leaning chain.
+node_main* mixed_left_chain(int items) {
+    static const char* const kinds[] = {"addition", "or", "and", "concatenate", "is_null"};
+    node_expression* chain = col("a");
+    for (int i = 0; i < items; ++i) {
+        const char* kind = kinds[i % 5];
+        chain = i % 5 == 4 ? op(kind, chain) : op(kind, chain, num(numbered(i).c_str()));
+    }
+    return statement(select(select_list({item(chain)})));
+}
+std::string mixed_left_chain_text(int items) {
+    static const char* const pieces[] = {" + ", " OR ", " AND ", " || ", " IS NULL"};
+    std::string text = "SELECT a";
+    for (int i = 0; i < items; ++i) text += i % 5 == 4 ? std::string(pieces[4]) : pieces[i % 5] + numbered(i);
+    return text;
+}
+
+const Shape kLongShapes[] = {
+    {"select_list", long_select_list, select_list_text},
+    {"or_chain", long_or_chain, or_chain_text},
+    {"mixed_left_chain", mixed_left_chain, mixed_left_chain_text},
+    {"when_list", long_when_list, when_list_text},
+    {"argument_list", long_argument_list, argument_list_text},
+};
+
+// Nestings that render recursively, one level inside the other.
+node_expression* nested(int depth, node_expression* (*wrap)(node_expression*, int)) {
+    node_expression* made = col("a");
+    for (int i = 0; i < depth; ++i) made = wrap(made, i);
+    return made;
+}
+node_main* in_select(node_expression* expression) { return statement(select(select_list({item(expression)}))); }
+std::string repeated(const char* piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+const Shape kDeepShapes[] = {
+    {"parentheses", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return paren(e); })); },
+     [](int depth) { return "SELECT " + repeated("(", depth) + "a" + repeated(")", depth); }},
+    {"right_leaning_chain",
+     [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("equal", col("b"), e); })); },
+     [](int depth) { return "SELECT " + repeated("b = ", depth) + "a"; }},
+    {"prefix_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("not", e); })); },
+     [](int depth) { return "SELECT " + repeated("NOT ", depth) + "a"; }},
+    {"nested_calls", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e}); })); },
+     [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(")", depth); }},
+    {"cast_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return cast(e, "int"); })); },
+     [](int depth) { return "SELECT " + repeated("CAST(", depth) + "a" + repeated(" AS INT4)", depth); }},
+};
+
+Rendered render(node_main* query) {
+    builder* postgresql = kestrane_default_builder_create();
+    build_result* result = kestrane_call_build_main(postgresql, query, nullptr);
+    kestrane_builder_free(postgresql);
+    release(query);
+    Rendered out;
+    if (result == nullptr) return out;
+    out.code = result->build_result;
+    out.has_text = result->query != nullptr;
+    if (out.has_text) out.text = result->query;
+    std::free(result->query);
+    std::free(result);
+    return out;
+}
+
+// Runs `work` on a new thread whose stack is `stack_size` bytes.
+void on_stack_of(std::size_t stack_size, void (*work)()) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        reinterpret_cast<void (*)()>(argument)();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, reinterpret_cast<void*>(work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+constexpr std::size_t kSmallStack = 1024 * 1024;
+
+template <std::size_t N>
+void expect_translated(const Shape (&shapes)[N], int size) {
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Rendered out = render(shape.make(size));
+        EXPECT_EQ(out.code, 0);
+        EXPECT_TRUE(out.text == shape.expected(size)) << out.text.substr(0, 200);
+    }
+}
+
+// A hundred thousand elements need no more stack than ten.
+TEST(RenderDepth, ListsAndLeftChainsTranslateAtAnyLengthOnASmallStack) {
+    on_stack_of(kSmallStack, [] { expect_translated(kLongShapes, 100000); });
+}
+
+TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) { expect_translated(kDeepShapes, 1000); }
+
+// Far deeper than the stack can hold: the translation fails with -2 and the
+// process lives on.
+TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
+    on_stack_of(kSmallStack, [] {
+        for (const Shape& shape : kDeepShapes) {
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(render(shape.make(100000)).code, -2);
+        }
+    });
+}
+
+// A builder whose expression slot is replaced renders operator chains
+// through that slot, one level inside the other; the guard stops it too.
+build_result* wrapped_expression(builder* self, node_expression* node, void* data) {
+    return kestrane_call_parent_build_expression(self, node, data);
+}
+
+TEST(RenderDepth, ReplacedSlotsRecurseUnderTheGuard) {
+    on_stack_of(kSmallStack, [] {
+        for (int items : {100, 100000}) {
+            builder* derived = kestrane_default_builder_create();
+            derived->parent = kestrane_default_builder_create();
+            derived->build_expression = wrapped_expression;
+            node_main* query = long_or_chain(items);
+            build_result* result = kestrane_call_build_main(derived, query, nullptr);
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->build_result, items == 100 ? 0 : -2) << items;
+            if (items == 100) EXPECT_TRUE(result->query == or_chain_text(items));
+            std::free(result->query);
+            std::free(result);
+            release(query);
+            kestrane_builder_free(derived);
+        }
+    });
+}
+
+// The guard measures the stack it is told the render runs on.
+TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
+    const Shape& parentheses = kDeepShapes[0];
+    char* here = static_cast<char*>(__builtin_frame_address(0));
+    const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
+    kestrane::use_render_stack(here - room, room + 4096);
+    Rendered narrow = render(parentheses.make(5000));
+    kestrane::use_render_stack(nullptr, 0);
+    Rendered own = render(parentheses.make(5000));
+    EXPECT_EQ(narrow.code, -2);
+    EXPECT_EQ(own.code, 0);
+    EXPECT_TRUE(own.text == parentheses.expected(5000));
+}
+
+}  // namespace

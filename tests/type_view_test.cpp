@@ -1,0 +1,66 @@
+// The type view, through the library: every expression written as its
+// inferred type's name, " ( ", its standard text and " ) ".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kestrane.h"
+
+namespace {
+
+int type_view_id() {
+    kestrane_init();
+    return kestrane_get_builder_id(const_cast<char*>("type_view"));
+}
+
+std::string annotated(const std::string& type, const std::string& text) { return type + " ( " + text + " ) "; }
+
+TEST(TypeView, AnnotatesEveryExpression) {
+    const std::string one = annotated("INT8", "1");
+    const std::string two = annotated("INT8", "2");
+    const std::string column_a = annotated("", "a");
+    const struct {
+        std::string query;
+        std::string expected;
+    } cases[] = {
+        {"SELECT 1", "SELECT " + one},
+        {"SELECT a FROM t", "SELECT " + column_a + " FROM t"},
+        {"SELECT 1 + 2", "SELECT " + annotated("INT8", one + " + " + two)},
+        {"SELECT 'x'", "SELECT " + annotated("VARCHAR", "'x'")},
+        {"SELECT 1.5", "SELECT " + annotated("FLOAT8", "1.5")},
+        {"SELECT a FROM t WHERE a = 1", "SELECT " + column_a + " FROM t WHERE " + annotated("BOOL", column_a + " = " + one)},
+        // The tree's grouping shows through the nesting: multiplication
+        // binds tighter than addition, and parentheses are their own node.
+        {"SELECT 1 + 2 * 3", "SELECT " + annotated("INT8", one + " + " + annotated("INT8", two + " * " + annotated("INT8", "3")))},
+        {"SELECT (1 + 2) * 3",
+         "SELECT " + annotated("INT8", annotated("INT8", "(" + annotated("INT8", one + " + " + two) + ")") + " * " +
+                                           annotated("INT8", "3"))},
+        {"SELECT a OR b AND c", "SELECT " + annotated("BOOL", column_a + " OR " + annotated("BOOL", annotated("", "b") + " AND " + annotated("", "c")))},
+        {"SELECT NOT a = b",
+         "SELECT " + annotated("BOOL", "NOT " + annotated("BOOL", column_a + " = " + annotated("", "b")))},
+        // Only expressions are annotated: names, keywords and LIMIT numbers stay plain.
+        {"SELECT a AS x FROM t AS u ORDER BY a LIMIT 5",
+         "SELECT " + column_a + " AS x FROM t AS u ORDER BY " + column_a + " LIMIT 5"},
+        {"SELECT CAST(a AS date)", "SELECT " + annotated("DATE", "CAST(" + column_a + " AS DATE)")},
+        {"SELECT count(*)", "SELECT " + annotated("INT8", "count(*)")},
+    };
+    for (const auto& c : cases) {
+        char* output = nullptr;
+        ASSERT_EQ(kestrane_translate_query(const_cast<char*>(c.query.c_str()), &output, type_view_id()), 0) << c.query;
+        EXPECT_EQ(std::string(output), c.expected) << c.query;
+        std::free(output);
+        EXPECT_EQ(kestrane_get_detailed_error_code(), 0) << c.query;
+        EXPECT_EQ(kestrane_get_detailed_error_description(), nullptr) << c.query;
+    }
+}
+
+// Codes pass through unchanged: an incomplete tree still fails.
+TEST(TypeView, PassesFailuresThrough) {
+    char* output = nullptr;
+    EXPECT_EQ(kestrane_translate_query(const_cast<char*>("INSERT INTO t (a, b) VALUES (1)"), &output, type_view_id()), -2);
+    EXPECT_EQ(kestrane_translate_query(const_cast<char*>("INSERT INTO t DEFAULT VALUES"), &output, type_view_id()), -2);
+    EXPECT_EQ(output, nullptr);
+}
+
+}  // namespace
