@@ -4,9 +4,8 @@
  * complete statement is stored in `root`.
  *
  * The order of the productions is part of the grammar's meaning: a
- * reduce/reduce conflict goes to the production written first, and the
- * productions are written in the order in which the tree's consumers number
- * them. Do not reorder them.
+ * reduce/reduce conflict goes to the production written first. They are
+ * numbered 1 to 205 in the order written here; do not reorder them.
  *
  * Every list is built left-recursively, so the node that the parent
  * receives holds the last item and points to the list before it.
@@ -721,7 +720,7 @@ expression:
   | case_expression { $$ = kestrane_node_expression_create(); $$->case_expression = $1; }
     ;
 
-/* ---- CASE, OVERLAPS pairs and literal pieces -------------------------- */
+/* ---- CASE, OVERLAPS pairs and literals -------------------------------- */
 
 case_expression:
     CASE expression when_list else_clausule END {
