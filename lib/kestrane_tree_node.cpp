@@ -1,7 +1,7 @@
 #include "kestrane_tree_node.h"
 
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 #include "kestrane_alloc.h"
 
@@ -18,6 +18,43 @@ struct Pending {
 };
 
 /*
+ * The children still to be freed. Most trees are small and shallow, so the
+ * first entries live in the frame; only a tree with more pending children
+ * than that spills to the heap.
+ */
+class pending_stack {
+public:
+    pending_stack() = default;
+    pending_stack(const pending_stack&) = delete;
+    pending_stack& operator=(const pending_stack&) = delete;
+    ~pending_stack() {
+        if (entries_ != inline_) std::free(entries_);
+    }
+
+    bool empty() const { return size_ == 0; }
+    Pending pop() { return entries_[--size_]; }
+    void push(Pending next) {
+        if (size_ == capacity_) grow();
+        entries_[size_++] = next;
+    }
+
+private:
+    void grow() {
+        const std::size_t grown = capacity_ * 2;
+        auto* moved = static_cast<Pending*>(kestrane::checked_malloc(grown * sizeof(Pending)));
+        std::memcpy(moved, entries_, size_ * sizeof(Pending));
+        if (entries_ != inline_) std::free(entries_);
+        entries_ = moved;
+        capacity_ = grown;
+    }
+
+    Pending inline_[64];
+    Pending* entries_ = inline_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 64;
+};
+
+/*
  * Frees a subtree with an explicit stack instead of recursion: lists are
  * chains and long operator sequences are left-leaning chains, so a tree can
  * be a million levels deep, far more than the thread's stack could hold as
@@ -27,18 +64,17 @@ struct Pending {
  */
 void release_subtree(Kind kind, void* node) {
     if (node == nullptr) return;
-    std::vector<Pending> pending;
-    pending.push_back({kind, node});
+    pending_stack pending;
+    pending.push({kind, node});
     while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
+        const Pending next = pending.pop();
         switch (next.kind) {
 #define KESTRANE_NODE(kind)                                    \
     case Kind::k_##kind: {                                     \
         auto* record = static_cast<node_##kind*>(next.node);
 #define KESTRANE_CHILD(kind, field, child_kind)                      \
         if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
-            pending.push_back({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
+            pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind) \
         std::free(record);      \

@@ -6,65 +6,117 @@
 #include <cstring>
 
 #include "kestrane_alloc.h"
-#include "kestrane_strings_tools.h"
 
 namespace {
 
-/* The tree builder's record: the builder itself, then how much of the
- * output cap the current rendering has used. It is one allocation, so
- * kestrane_builder_free releases it like any builder. */
+/*
+ * The tree builder's record: the builder itself, then the view being
+ * written. It is one allocation, so kestrane_builder_free releases it like
+ * any builder.
+ *
+ * Every line of the view is written straight into one buffer, in the order
+ * the lines appear, by the renderer of the node it belongs to. A child's
+ * subtree is therefore already in place when the child returns, and the
+ * renderer that was called from outside (the root, in a translation) takes
+ * the whole buffer as its text. The nested renderers hand their parents no
+ * text of their own: joining each subtree's text into its parent's would
+ * copy every line once per level above it, and the view of a deep tree is
+ * already as large as its depth times its lines.
+ */
 struct tree_view_builder {
     builder base;
-    std::size_t written;
-    bool over_limit;
+    char* view;
+    std::size_t size;
+    std::size_t capacity;
+    int nesting;      /* renderers running now */
+    bool over_limit;  /* the view passed its cap: nothing more is written */
 };
 
 tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_builder*>(self); }
 
-/* Counts a line against the cap; false once the cap is passed, after which
- * nothing more is rendered. */
-bool charge(builder* self, std::size_t bytes) {
-    tree_view_builder* state = state_of(self);
-    if (state->over_limit) return false;
-    state->written += bytes;
-    if (state->written > KESTRANE_TREE_VIEW_MAX_OUTPUT) state->over_limit = true;
-    return !state->over_limit;
+std::size_t blanks_of(void* spaces) { return reinterpret_cast<std::uintptr_t>(spaces); }
+void* deeper(void* spaces) { return reinterpret_cast<void*>(blanks_of(spaces) + 2); }
+
+/* The line " [result]\n" that ends a label line. */
+struct line_tail {
+    char text[24];
+    std::size_t length;
+    explicit line_tail(int result)
+        : length(static_cast<std::size_t>(std::snprintf(text, sizeof text, " [%d]\n", result))) {}
+};
+
+/* Writes a label line into `line`, which has room for it. */
+void write_label_line(char* line, std::size_t blanks, const char* label, std::size_t label_length, const line_tail& tail) {
+    std::memset(line, ' ', blanks);
+    std::memcpy(line + blanks, label, label_length);
+    std::memcpy(line + blanks + label_length, tail.text, tail.length + 1);
 }
 
-void* deeper(void* spaces) { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(spaces) + 2); }
+/* Room for `bytes` more bytes of the view, or NULL once the view would pass
+ * its cap. */
+char* reserve(tree_view_builder* state, std::size_t bytes) {
+    if (state->over_limit || state->size + bytes > KESTRANE_TREE_VIEW_MAX_OUTPUT) {
+        state->over_limit = true;
+        return nullptr;
+    }
+    if (state->size + bytes + 1 > state->capacity) {
+        const std::size_t grown = 2 * (state->size + bytes + 1);
+        state->view = static_cast<char*>(kestrane::checked_realloc(state->view, grown));
+        state->capacity = grown;
+    }
+    return state->view + state->size;
+}
+
+void write_label(tree_view_builder* state, void* spaces, const char* label, int result) {
+    const line_tail tail(result);
+    const std::size_t label_length = std::strlen(label);
+    const std::size_t length = blanks_of(spaces) + label_length + tail.length;
+    if (char* line = reserve(state, length)) {
+        write_label_line(line, blanks_of(spaces), label, label_length, tail);
+        state->size += length;
+    }
+}
 
 /* An int field: its value on a line of its own, without indentation. */
-char* append_number(builder* self, char* text, int value) {
+void write_number(tree_view_builder* state, int value) {
     char line[16];
     const int length = std::snprintf(line, sizeof line, "%d\n", value);
-    if (!charge(self, static_cast<std::size_t>(length))) return text;
-    return kestrane_concat_free_first(text, line);
+    if (char* at = reserve(state, static_cast<std::size_t>(length))) {
+        std::memcpy(at, line, static_cast<std::size_t>(length) + 1);
+        state->size += static_cast<std::size_t>(length);
+    }
 }
 
-/* A child's subtree; its code is not collected. */
-char* append_child(builder* self, char* text, build_result* child) {
-    if (child == nullptr) return text;
-    if (!state_of(self)->over_limit) text = kestrane_concat_free_both(text, child->query);
-    else std::free(child->query);
+/* A child's subtree, written into the view by the child's renderer; its
+ * code is not collected. */
+void write_child(build_result* child) {
+    if (child == nullptr) return;
+    std::free(child->query);
     std::free(child);
-    return text;
 }
 
-/* Every renderer: the label line, then the fields in declared order. */
-build_result* open_result(builder* self, const char* label, void* spaces, char** text) {
+build_result* open_node(builder* self, void* spaces, const char* label) {
+    tree_view_builder* state = state_of(self);
     build_result* result = kestrane_build_result_create();
-    const std::size_t line = reinterpret_cast<std::uintptr_t>(spaces) + std::strlen(label) + 5;
-    *text = charge(self, line) ? kestrane_print(spaces, const_cast<char*>(label), result->build_result) : nullptr;
+    ++state->nesting;
+    write_label(state, spaces, label, result->build_result);
     return result;
 }
 
-build_result* close_result(builder* self, build_result* result, char* text) {
-    if (state_of(self)->over_limit) {
-        std::free(text);
+/* The renderer called from outside takes the view; a view that passed its
+ * cap is dropped, and the translation fails with -3. */
+build_result* close_node(builder* self, build_result* result) {
+    tree_view_builder* state = state_of(self);
+    if (--state->nesting > 0) return result;
+    if (state->over_limit) {
+        std::free(state->view);
         result->build_result = -3;
-        return result;
+    } else {
+        result->query = state->view;
     }
-    result->query = text;
+    state->view = nullptr;
+    state->size = state->capacity = 0;
+    state->over_limit = false;
     return result;
 }
 
@@ -91,33 +143,29 @@ builder* kestrane_tree_view_builder_create(void) {
 }
 
 char* kestrane_print(void* count, char* string, int result) {
-    const std::size_t blanks = reinterpret_cast<std::uintptr_t>(count);
-    char tail[24];
-    const int tail_length = std::snprintf(tail, sizeof tail, " [%d]\n", result);
+    const line_tail tail(result);
     const std::size_t label_length = std::strlen(string);
-    char* line = static_cast<char*>(kestrane::checked_malloc(blanks + label_length + tail_length + 1));
-    std::memset(line, ' ', blanks);
-    std::memcpy(line + blanks, string, label_length);
-    std::memcpy(line + blanks + label_length, tail, static_cast<std::size_t>(tail_length) + 1);
+    char* line = static_cast<char*>(kestrane::checked_malloc(blanks_of(count) + label_length + tail.length + 1));
+    write_label_line(line, blanks_of(count), string, label_length, tail);
     return line;
 }
 
 /* The 55 renderers, each visiting its kind's fields in declared order:
  * int fields as number lines, present children one level deeper; texts and
- * sql_type are never printed. */
-#define KESTRANE_NODE(kind)                                                            \
-    build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) { \
-        char* text;                                                                    \
-        build_result* result = open_result(self, #kind, spaces, &text);               \
-        if (node != nullptr && !state_of(self)->over_limit) {
-#define KESTRANE_INT(kind, field) text = append_number(self, text, node->field);
-#define KESTRANE_CHILD(kind, field, child_kind)                                        \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && !state_of(self)->over_limit) \
-                text = append_child(self, text,                                        \
-                    kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
-#define KESTRANE_NODE_END(kind)                                                        \
-        }                                                                              \
-        return close_result(self, result, text);                                       \
+ * sql_type are never printed. Once the view passes its cap nothing more is
+ * rendered. */
+#define KESTRANE_NODE(kind)                                                                      \
+    build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
+        build_result* result = open_node(self, spaces, #kind);                                   \
+        if (node != nullptr) {
+#define KESTRANE_INT(kind, field)                                                                \
+            if (!state_of(self)->over_limit) write_number(state_of(self), node->field);
+#define KESTRANE_CHILD(kind, field, child_kind)                                                  \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && !state_of(self)->over_limit)      \
+                write_child(kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
+#define KESTRANE_NODE_END(kind)                                                                  \
+        }                                                                                        \
+        return close_node(self, result);                                                         \
     }
 #include "kestrane_structure.h"
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     std::string output;
     int status;
 };
 
 // Runs the program with the arguments, `input` on its standard input, and
 // collects its standard output and exit status.
-Run run(const std::vector<std::string>& arguments, const std::string& input = "") {
+ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "") {
     char input_path[] = "/tmp/kestrane_program_test_XXXXXX";
     const int input_file = mkstemp(input_path);
     EXPECT_GE(input_file, 0);
@@ -42,7 +42,7 @@ Run run(const std::vector<std::string>& arguments, const std::string& input = ""
     }
     close(pipe_ends[1]);
     close(input_file);
-    Run result{{}, -1};
+    ProgramRun result{{}, -1};
     char buffer[4096];
     for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, got);
     close(pipe_ends[0]);
@@ -90,7 +90,7 @@ TEST(Program, ArgumentsAndUsage) {
         {{"SELECT FROM"}, kSyntaxError + "Error: invalid query\n", 1},
     };
     for (const auto& c : cases) {
-        const Run result = run(c.arguments);
+        const ProgramRun result = run(c.arguments);
         std::string shown;
         for (const std::string& argument : c.arguments) shown += " [" + argument + "]";
         EXPECT_EQ(result.output, c.output) << shown;
@@ -131,7 +131,7 @@ TEST(Program, StreamMode) {
          "SELECT a\n" + kSyntaxError + "Error: invalid query\n", 1},
     };
     for (const auto& c : cases) {
-        const Run result = run(c.arguments, c.input);
+        const ProgramRun result = run(c.arguments, c.input);
         EXPECT_EQ(result.output, c.output) << c.what;
         EXPECT_EQ(result.status, c.status) << c.what;
     }
@@ -151,11 +151,11 @@ TEST(Program, StreamQueryLengthLimit) {
     };
     const std::string at_limit = query_of(4095);
     ASSERT_EQ(at_limit.size(), 4095u);
-    Run accepted = run({"-"}, at_limit + "\n");
+    ProgramRun accepted = run({"-"}, at_limit + "\n");
     EXPECT_EQ(accepted.output, "SELECT a\n" + kThanks);
     EXPECT_EQ(accepted.status, 0);
 
-    Run refused = run({"-"}, "SELECT b\n\n" + query_of(4096) + "\nSELECT c\n\n");
+    ProgramRun refused = run({"-"}, "SELECT b\n\n" + query_of(4096) + "\nSELECT c\n\n");
     EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
     EXPECT_EQ(refused.status, 1);
 }

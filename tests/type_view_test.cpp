@@ -37,11 +37,12 @@ TEST(TypeView, AnnotatesEveryExpression) {
          "SELECT " + annotated("INT8", annotated("INT8", "(" + annotated("INT8", one + " + " + two) + ")") + " * " +
                                            annotated("INT8", "3"))},
         {"SELECT a OR b AND c", "SELECT " + annotated("BOOL", column_a + " OR " + annotated("BOOL", annotated("", "b") + " AND " + annotated("", "c")))},
+        // NOT binds tighter than =: (NOT a) = b.
         {"SELECT NOT a = b",
-         "SELECT " + annotated("BOOL", "NOT " + annotated("BOOL", column_a + " = " + annotated("", "b")))},
+         "SELECT " + annotated("BOOL", annotated("BOOL", "NOT " + column_a) + " = " + annotated("", "b"))},
         // Only expressions are annotated: names, keywords and LIMIT numbers stay plain.
         {"SELECT a AS x FROM t AS u ORDER BY a LIMIT 5",
-         "SELECT " + column_a + " AS x FROM t AS u ORDER BY " + column_a + " LIMIT 5"},
+         "SELECT " + column_a + " AS x FROM t AS u ORDER BY " + column_a + " ASC LIMIT 5"},
         {"SELECT CAST(a AS date)", "SELECT " + annotated("DATE", "CAST(" + column_a + " AS DATE)")},
         {"SELECT count(*)", "SELECT " + annotated("INT8", "count(*)")},
     };
