@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kestrane_builder.h"
+#include "kestrane_mysql_builder.h"
 #include "kestrane_render.h"
 #include "tree_factory.h"
 
@@ -183,26 +184,55 @@ TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
 }
 
 // A builder whose expression slot is replaced renders operator chains
-// through that slot, one level inside the other; the guard stops it too.
+// through that slot, one level inside the other, and so does the mysql
+// builder through its own operator slots; the guard stops them too.
 build_result* wrapped_expression(builder* self, node_expression* node, void* data) {
     return kestrane_call_parent_build_expression(self, node, data);
 }
 
+builder* with_wrapped_expression() {
+    builder* derived = kestrane_default_builder_create();
+    derived->parent = kestrane_default_builder_create();
+    derived->build_expression = wrapped_expression;
+    return derived;
+}
+
+// a + 0 + 1 + ...
+node_main* long_addition_chain(int items) {
+    node_expression* chain = col("a");
+    for (int i = 0; i < items; ++i) chain = op("addition", chain, num(numbered(i).c_str()));
+    return in_select(chain);
+}
+std::string addition_chain_text(int items) {
+    std::string text = "SELECT a";
+    for (int i = 0; i < items; ++i) text += " + " + numbered(i);
+    return text;
+}
+
 TEST(RenderDepth, ReplacedSlotsRecurseUnderTheGuard) {
     on_stack_of(kSmallStack, [] {
-        for (int items : {100, 100000}) {
-            builder* derived = kestrane_default_builder_create();
-            derived->parent = kestrane_default_builder_create();
-            derived->build_expression = wrapped_expression;
-            node_main* query = long_or_chain(items);
-            build_result* result = kestrane_call_build_main(derived, query, nullptr);
-            ASSERT_NE(result, nullptr);
-            EXPECT_EQ(result->build_result, items == 100 ? 0 : -2) << items;
-            if (items == 100) EXPECT_TRUE(result->query == or_chain_text(items));
-            std::free(result->query);
-            std::free(result);
-            release(query);
-            kestrane_builder_free(derived);
+        const struct {
+            const char* what;
+            builder* (*create)();
+            Shape shape;
+        } cases[] = {
+            {"replaced expression slot", with_wrapped_expression, {"or_chain", long_or_chain, or_chain_text}},
+            {"mysql operators", kestrane_mysql_builder_create,
+             {"addition_chain", long_addition_chain, addition_chain_text}},
+        };
+        for (const auto& c : cases) {
+            for (int items : {100, 100000}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(items));
+                builder* derived = c.create();
+                node_main* query = c.shape.make(items);
+                Output out = take(kestrane_call_build_main(derived, query, nullptr));
+                kestrane_builder_free(derived);
+                release(query);
+                EXPECT_EQ(out.code, items == 100 ? 0 : -2);
+                if (items == 100) {
+                    EXPECT_TRUE(out.text == c.shape.expected(items));
+                }
+            }
         }
     });
 }
