@@ -322,6 +322,58 @@ TEST(MysqlSlots, MissingPartsAndOddValues) {
     }
 }
 
+// The type each MySQL slot writes into its expression, which the slots
+// above it read (select items, date arithmetic, the unary minus); a
+// failing operator writes none.
+TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
+    const struct {
+        const char* what;
+        node_expression* (*make)();
+        int type;
+    } cases[] = {
+        {"square root", [] { return op("square_root", num("4")); }, KESTRANE_TYPE_FLOAT8},
+        {"cubic root", [] { return op("cubic_root", num("8")); }, KESTRANE_TYPE_FLOAT8},
+        {"power of integers", [] { return op("power", num("2"), num("3")); }, KESTRANE_TYPE_INT8},
+        {"power of a float", [] { return op("power", flt("2.5"), num("3")); }, KESTRANE_TYPE_FLOAT8},
+        {"abs keeps its operand's type", [] { return op("abs", typed("int2", "'5'")); }, KESTRANE_TYPE_INT2},
+        {"xor", [] { return op("bitwise_xor", flt("1.5"), num("3")); }, KESTRANE_TYPE_INT8},
+        {"bitwise not", [] { return op("bitwise_not", flt("1.5")); }, KESTRANE_TYPE_INT8},
+        {"concatenate", [] { return op("concatenate", num("1"), num("2")); }, KESTRANE_TYPE_VARCHAR},
+        {"distinct from", [] { return op("distinct_from", col("a"), col("b")); }, KESTRANE_TYPE_BOOL},
+        {"not ilike", [] { return op("not_ilike", col("a"), str("'x'")); }, KESTRANE_TYPE_BOOL},
+        {"not regex", [] { return op("not_regex", col("a"), str("'x'")); }, KESTRANE_TYPE_BOOL},
+        {"is", [] { return is_value("is", 1); }, KESTRANE_TYPE_BOOL},
+        {"date plus days", [] { return op("addition", num("1"), typed("date", "'2004-01-01'")); }, KESTRANE_TYPE_DATE},
+        {"timestamp plus time", [] { return op("addition", typed("time", "'01:00'"), typed("date", "'2004-01-01'")); },
+         KESTRANE_TYPE_TIMESTAMP},
+        {"date minus date", [] { return op("substraction", typed("date", "'2004-01-01'"), typed("date", "'2003-01-01'")); },
+         KESTRANE_TYPE_INT8},
+        {"date minus days", [] { return op("substraction", num("1"), typed("date", "'2004-01-01'")); }, KESTRANE_TYPE_DATE},
+        // the standard forms take the standard rules
+        {"standard addition", [] { return op("addition", col("a"), col("b")); }, KESTRANE_TYPE_FLOAT8},
+        {"standard subtraction", [] { return op("substraction", typed("timestamp", "'x'"), typed("date", "'y'")); },
+         KESTRANE_TYPE_INTERVAL},
+        {"standard division", [] { return op("divide", num("1"), num("2")); }, KESTRANE_TYPE_FLOAT8},
+        {"standard unary minus", [] { return op("uminus", num("1")); }, KESTRANE_TYPE_INT8},
+        {"negated interval", [] { return op("uminus", typed("interval", "'1 day'")); }, KESTRANE_TYPE_INTERVAL},
+        {"overlaps", [] { return overlaps_of(col("a"), col("b"), col("c"), col("d")); }, KESTRANE_TYPE_BOOL},
+        {"cast", [] { return cast(col("a"), "timez"); }, KESTRANE_TYPE_TIMEZ},
+        {"typed literal", [] { return typed("float", "'1.5'"); }, KESTRANE_TYPE_FLOAT},
+        {"boolean", [] { return boolean(2); }, KESTRANE_TYPE_BOOL},
+        {"failing product", [] { return op("multiplicity", typed("interval", "'1 day'"), num("2")); }, 0},
+        {"refused negation", [] { return op("uminus", paren(typed("interval", "'1 day'"))); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        node_expression* expression = c.make();
+        builder* mysql = kestrane_mysql_builder_create();
+        take(kestrane_call_build_expression(mysql, expression, nullptr));
+        kestrane_builder_free(mysql);
+        EXPECT_EQ(expression->sql_type, c.type);
+        release(expression);
+    }
+}
+
 // ---- rendering cost ------------------------------------------------------------
 
 int integers_rendered = 0;
