@@ -25,11 +25,6 @@ namespace mysql = kestrane::mysql;
 
 namespace {
 
-/* The detailed codes set by the slots of this source. */
-constexpr int kAtTimeZone = -1;
-constexpr int kLimitWithoutCount = -27;
-constexpr int kDefaultWithoutColumn = -38;
-
 /*
  * How a value becomes each SQL type in MySQL, by type code: a CAST to the
  * named MySQL type, or (keep) the text unchanged because MySQL reads the
@@ -311,7 +306,7 @@ build_result* kestrane_limit_clausule_mysql_builder(builder* self, node_limit_cl
     text count = result.render(self, node->const_integer_1);
     text offset = result.render(self, node->const_integer_2);
     if (node->const_integer_1 == nullptr) {
-        if (node->const_integer_2 != nullptr) return mysql::fail(result, kLimitWithoutCount);
+        if (node->const_integer_2 != nullptr) return mysql::fail(result, mysql::detailed::offset_without_limit);
         return result.release();
     }
     if (node->const_integer_2 == nullptr) return result.finish("LIMIT " + std::move(count));
@@ -350,7 +345,7 @@ build_result* kestrane_identifier_mysql_builder(builder*, node_identifier* node,
 
 build_result* kestrane_at_time_zone_mysql_builder(builder*, node_at_time_zone*, void*) {
     slot_result result;
-    return mysql::fail(result, kAtTimeZone);
+    return mysql::fail(result, mysql::detailed::at_time_zone);
 }
 
 build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_expression* node, void*) {
@@ -371,7 +366,7 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
     if (node->type == KESTRANE_TYPE_UNKNOWN) return kestrane_call_parent_build_const_generic(self, node, data);
     slot_result result;
     if (!result.ready(node->const_string)) return result.release();
-    if (node->at_time_zone != nullptr) return mysql::fail(result, kAtTimeZone);
+    if (node->at_time_zone != nullptr) return mysql::fail(result, mysql::detailed::at_time_zone);
     text literal = result.render(self, node->const_string);
     node->sql_type = node->type;
     return mysql::finish_cast(result, std::move(literal), -1, node->type);
@@ -384,7 +379,7 @@ build_result* kestrane_expression_or_default_item_mysql_builder(builder* self, n
     if (node->expression != nullptr) return kestrane_call_parent_build_expression_or_default_item(self, node, data);
     slot_result result;
     const auto* column = static_cast<const node_identifier*>(data);
-    if (column == nullptr || column->name == nullptr) return mysql::fail(result, kDefaultWithoutColumn);
+    if (column == nullptr || column->name == nullptr) return mysql::fail(result, mysql::detailed::default_without_column);
     return result.finish("DEFAULT(" + text::copy(column->name) + ")");
 }
 

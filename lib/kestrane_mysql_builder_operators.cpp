@@ -19,17 +19,9 @@ using kestrane::blank_join;
 using kestrane::slot_result;
 using kestrane::text;
 namespace mysql = kestrane::mysql;
+namespace detailed = kestrane::mysql::detailed;
 
 namespace {
-
-/* The detailed codes of the operators MySQL cannot express. */
-constexpr int kFactorial = -2;
-constexpr int kSimilarTo = -3;
-constexpr int kNotSimilarTo = -4;
-constexpr int kAddition = -28;
-constexpr int kSubtraction = -29;
-constexpr int kMultiplication = -30;
-constexpr int kDivision = -31;
 
 /*
  * A form with its operands' texts put in: "$k" stands for operand k. A
@@ -100,9 +92,9 @@ struct fixed_rewrite {
 /* Operators MySQL has no form for, with their detailed codes; their
  * operands are not looked at. */
 #define KESTRANE_MYSQL_FAILING_OPERATORS(X) \
-    X(factorial, kFactorial)                \
-    X(similar_to, kSimilarTo)               \
-    X(not_similar_to, kNotSimilarTo)
+    X(factorial, detailed::factorial)       \
+    X(similar_to, detailed::similar_to)     \
+    X(not_similar_to, detailed::not_similar_to)
 
 build_result* render_fixed(builder* self, node_expression* node, const fixed_rewrite& rewrite) {
     slot_result result;
@@ -204,17 +196,17 @@ constexpr std::array kAdditionCases{
     arithmetic_case{integer_and_date, "$2 + INTERVAL $1 DAY", KESTRANE_TYPE_DATE, 0, 0},
     arithmetic_case{datetime_and_time, "ADDTIME($1, $2)", KESTRANE_TYPE_TIMESTAMP, 1, 0},
     arithmetic_case{time_and_datetime, "ADDTIME($2, $1)", KESTRANE_TYPE_TIMESTAMP, 2, 0},
-    fails(interval_with_interval_or_time, kAddition),
+    fails(interval_with_interval_or_time, detailed::interval_addition),
 };
 constexpr std::array kSubtractionCases{
     arithmetic_case{both_dates, "TO_DAYS($1) - TO_DAYS($2)", KESTRANE_TYPE_INT8, 0, 0},
-    fails(both_times, kSubtraction),
+    fails(both_times, detailed::interval_subtraction),
     arithmetic_case{date_and_integer, "$1 - INTERVAL $2 DAY", KESTRANE_TYPE_DATE, 0, 0},
     arithmetic_case{integer_and_date, "$2 - INTERVAL $1 DAY", KESTRANE_TYPE_DATE, 0, 0},
-    fails(intervals_times_or_timestamps, kSubtraction),
+    fails(intervals_times_or_timestamps, detailed::interval_subtraction),
 };
-constexpr std::array kMultiplicationCases{fails(either_interval, kMultiplication)};
-constexpr std::array kDivisionCases{fails(either_interval, kDivision)};
+constexpr std::array kMultiplicationCases{fails(either_interval, detailed::interval_multiplication)};
+constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_division)};
 
 /*
  * Where no case applies, the operator keeps its standard form. That form

@@ -22,6 +22,50 @@ namespace kestrane::mysql {
 /* The code of a result that MySQL cannot express. */
 inline constexpr int untranslatable = -3;
 
+/* The detailed codes: why MySQL cannot express a construct, each the
+ * negated index of its message in mysql_error_descriptions. */
+namespace detailed {
+inline constexpr int at_time_zone = -1;
+inline constexpr int factorial = -2;
+inline constexpr int similar_to = -3;
+inline constexpr int not_similar_to = -4;
+inline constexpr int setseed = -5;
+inline constexpr int width_bucket = -6;
+inline constexpr int convert = -7;
+inline constexpr int btrim = -8;
+inline constexpr int decode = -9;
+inline constexpr int encode = -10;
+inline constexpr int initcap = -11;
+inline constexpr int pg_client_encoding = -12;
+inline constexpr int quote_ident = -13;
+inline constexpr int quote_literal = -14;
+inline constexpr int split_part = -15;
+inline constexpr int to_ascii = -16;
+inline constexpr int to_hex = -17;
+inline constexpr int translate = -18;
+inline constexpr int age = -19;
+inline constexpr int isfinite = -20;
+inline constexpr int timeofday = -21;
+inline constexpr int timezone = -22;
+inline constexpr int to_char_of_type = -23;
+inline constexpr int to_date = -24;
+inline constexpr int to_timestamp = -25;
+inline constexpr int to_number = -26;
+inline constexpr int offset_without_limit = -27;
+inline constexpr int interval_addition = -28;
+inline constexpr int interval_subtraction = -29;
+inline constexpr int interval_multiplication = -30;
+inline constexpr int interval_division = -31;
+inline constexpr int overlay_arguments = -32;
+inline constexpr int substring_regexp = -33;
+inline constexpr int trim_characters = -34;
+inline constexpr int date_part_field = -35;
+inline constexpr int date_trunc_field = -36;
+inline constexpr int date_trunc_interval = -37;
+inline constexpr int default_without_column = -38;
+inline constexpr int to_char_format = -39;
+}  // namespace detailed
+
 /* Marks `result` as untranslatable for the reason `detail` (one of the
  * negative codes of mysql_error_descriptions), keeping whatever text the
  * slot still gives it. */
