@@ -23,11 +23,18 @@ constexpr get_info_function kRegistered[KESTRANE_BUILDER_COUNT] = {
 
 bool initialised = false;
 
+/* Whether the last translation got as far as making its builder. A
+ * builder's detailed error describes the rendering of that builder; after
+ * a translation that failed earlier (no such builder, a parse error) it
+ * would still describe an older one, so it is not reported then. */
+bool last_translation_built = false;
+
 void ensure_initialised() {
     if (!initialised) kestrane_init();
 }
 
 kestrane_builder_info* last_builder() {
+    if (!last_translation_built) return nullptr;
     if (last_builder_id < 0 || last_builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
     return kestrane_builders[last_builder_id];
 }
@@ -88,6 +95,7 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
     ensure_initialised();
     error_code = 0;
     last_builder_id = builder_id;
+    last_translation_built = false;
     if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT || kestrane_builders[builder_id] == nullptr)
         return fail(-1);
     if (output == nullptr) return fail(-3);
@@ -100,6 +108,7 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
     }
 
     builder* renderer = kestrane_builders[builder_id]->constructor();
+    last_translation_built = true;
     build_result* result = kestrane_call_build_main(renderer, root, nullptr);
     kestrane_builder_free(renderer);
     free_root();
