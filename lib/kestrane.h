@@ -73,8 +73,9 @@ int kestrane_translate_query(char* input, char** output, int builder_id);
 
 /* The description of the last translation's code; never NULL. */
 char* kestrane_get_error_description(void);
-/* The detailed error of the last translation's builder, for builders that
- * keep one (mysql): 0 and NULL otherwise. */
+/* The detailed error of the last translation, for builders that keep one
+ * (mysql) and when that translation got as far as its builder: 0 and NULL
+ * otherwise (another builder, an unknown id, a query that did not parse). */
 int kestrane_get_detailed_error_code(void);
 char* kestrane_get_detailed_error_description(void);
 
