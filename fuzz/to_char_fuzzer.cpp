@@ -11,9 +11,12 @@
 // element and suffix (a text exactly for a quoted literal); the walk over
 // the nodes agrees with the library's own format writer; and, once the
 // mysql builder translates to_char (an empty format then gives
-// DATE_FORMAT(<date>, '')), the translation of each format is that prefix,
-// the written format and "')", or a failure -3 with the detailed code -39
-// exactly when an element has no MySQL form.
+// DATE_FORMAT(<date>, '')), a format whose every element has a MySQL form
+// translates to that prefix, a literal body and "')", and any other fails
+// with -3 and the detailed code -39. The body must keep every quote inside
+// the MySQL literal (no quote without a backslash before it, no backslash
+// left alone at its end), and where the written format holds neither
+// quotes nor backslashes it is that format exactly.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -142,11 +145,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kestrane::MysqlDateFormat expected = walk(literal_of(format));
     const std::string expected_text = expected.text;
     std::free(expected.text);
-    if (expected.complete) {
-        if (outcome.code != 0 || outcome.text != translated_prefix + expected_text + "')")
-            broken("the translation is not the written format", format);
-    } else if (outcome.code != -3 || kestrane_get_detailed_error_code() != -39) {
-        broken("an element without MySQL form did not fail with -39", format);
+    if (!expected.complete) {
+        if (outcome.code != -3 || kestrane_get_detailed_error_code() != -39)
+            broken("an element without MySQL form did not fail with -39", format);
+        return 0;
     }
+    const std::string tail = "')";
+    if (outcome.code != 0 || outcome.text.size() < translated_prefix.size() + tail.size() ||
+        outcome.text.compare(0, translated_prefix.size(), translated_prefix) != 0 ||
+        outcome.text.compare(outcome.text.size() - tail.size(), tail.size(), tail) != 0)
+        broken("the translation is not DATE_FORMAT(<date>, '<format>')", format);
+    const std::string body =
+        outcome.text.substr(translated_prefix.size(), outcome.text.size() - translated_prefix.size() - tail.size());
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\'') broken("a quote ends the MySQL literal early", format);
+        if (body[i] == '\\' && ++i == body.size()) broken("a backslash escapes the closing quote", format);
+    }
+    if (expected_text.find_first_of("'\\") == std::string::npos && body != expected_text)
+        broken("the translation is not the written format", format);
     return 0;
 }
