@@ -111,6 +111,57 @@ build_result* kestrane_function_to_date_mysql_builder(builder* self, node_functi
 build_result* kestrane_function_to_timestamp_mysql_builder(builder* self, node_function_call* node, void* data);
 build_result* kestrane_function_to_number_mysql_builder(builder* self, node_function_call* node, void* data);
 
+/*
+ * The field words of date_part and EXTRACT, in the order they are
+ * compared, each with the MySQL expression of its field for a date or time
+ * value and for an interval value ($1 stands for the value's text; an
+ * empty form: the field has no MySQL form for intervals). An interval is
+ * added to a zero date to read its parts; the year-based fields take the
+ * zero date's own month and day off again.
+ *
+ *   X(word, plain form, interval form)
+ */
+#define KESTRANE_MYSQL_DATE_FIELDS(X)                                                                        \
+    X(century, "FLOOR((EXTRACT(YEAR FROM $1) + 99) / 100)",                                                  \
+      "FLOOR((EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) + 99) / 100)") \
+    X(day, "DAYOFMONTH($1)", "DAYOFMONTH('0000-01-01 00:00:00' + $1)")                                       \
+    X(decade, "FLOOR(EXTRACT(YEAR FROM $1) / 10)",                                                           \
+      "FLOOR(EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) / 10)")       \
+    X(dow, "(DAYOFWEEK($1) - 1)", "")                                                                        \
+    X(doy, "DAYOFYEAR($1)", "")                                                                              \
+    X(epoch, "UNIX_TIMESTAMP($1)", "UNIX_TIMESTAMP('1970-01-01 00:00:00' + $1)")                             \
+    X(hour, "HOUR($1)", "HOUR('0000-01-01 00:00:00' + $1)")                                                  \
+    X(microseconds, "(MICROSECOND($1) + 1000000 * SECOND($1))",                                              \
+      "(MICROSECOND('0000-01-01 00:00:00' + $1) + 1000000 * SECOND('0000-01-01 00:00:00' + $1))")            \
+    X(millennium, "FLOOR((EXTRACT(YEAR FROM $1) + 999) / 1000)",                                             \
+      "FLOOR((EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) + 999) / 1000)") \
+    X(miliseconds, "(FLOOR(MICROSECOND($1)) / 1000 + 1000 * SECOND($1))",                                    \
+      "(FLOOR(MICROSECOND('0000-01-01 00:00:00' + $1)) / 1000 + 1000 * SECOND('0000-01-01 00:00:00' + $1))") \
+    X(minute, "MINUTE($1)", "MINUTE('0000-01-01 00:00:00' + $1)")                                            \
+    X(month, "MONTH($1)", "(MONTH('0000-01-01 00:00:00' + $1) - 1)")                                         \
+    X(quarter, "FLOOR((MONTH($1) + 2) / 3)", "FLOOR((MONTH('0000-01-01 00:00:00' + $1) + 1) / 3)")           \
+    X(second, "(SECOND($1) + MICROSECOND($1) / 1000000)",                                                    \
+      "(SECOND('0000-01-01 00:00:00' + $1) + MICROSECOND('0000-01-01 00:00:00' + $1) / 1000000)")            \
+    X(week, "WEEK($1, 7)", "")                                                                               \
+    X(year, "YEAR($1)", "")
+
+/* The MySQL expression of one field of `value` (a rendered text, NULL for
+ * none), whose SQL type is `type`: a new heap text, or NULL when the field
+ * has no form for an interval and `type` is INTERVAL. */
+#define KESTRANE_MYSQL_DECLARE_DATE_FIELD(word, plain, interval) \
+    char* _kestrane_mysql_extract_date_##word(const char* value, int type);
+KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DECLARE_DATE_FIELD)
+#undef KESTRANE_MYSQL_DECLARE_DATE_FIELD
+
+/* The field word `field` (compared without regard to letter case) of
+ * `value` of type `type`, as a new heap text; NULL for a word that names no
+ * field, or a field without interval form for an INTERVAL. */
+char* _kestrane_mysql_extract_date(const char* field, const char* value, int type);
+
+/* date_trunc to the field word `field` as a DATE_FORMAT call on `value`, a
+ * new heap text; NULL for a field MySQL cannot truncate to this way. */
+char* _kestrane_mysql_trunc_date(const char* field, const char* value);
+
 /* The detailed error of the last translation through a MySQL builder, and
  * the messages indexed by the negated code (entry 0 is ""). */
 #define KESTRANE_MYSQL_ERROR_COUNT 40

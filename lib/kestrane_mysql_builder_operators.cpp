@@ -21,7 +21,7 @@ using kestrane::text;
 namespace mysql = kestrane::mysql;
 namespace detailed = kestrane::mysql::detailed;
 
-namespace {
+namespace kestrane::mysql {
 
 /*
  * A form with its operands' texts put in: "$k" stands for operand k. A
@@ -45,6 +45,12 @@ text fill(std::string_view form, std::span<text> operands) {
     }
     return filled;
 }
+
+}  // namespace kestrane::mysql
+
+namespace {
+
+using mysql::fill;
 
 /* Result-type rules of the rewrites, from the types of the first and the
  * second operand. */

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kestrane_alloc.h"
+#include "kestrane_render.h"
 #include "kestrane_strings_tools.h"
 
 namespace {
@@ -88,18 +89,21 @@ extern "C" char* _kestrane_mysql_date_format(const date_format_node* node) {
 namespace kestrane {
 
 MysqlDateFormat mysql_date_format_text(const char* format) {
-    MysqlDateFormat result{copy_of(""), true};
+    /* The pieces are appended to one growing text: a format of many
+     * elements costs its length, not its length times its element count. */
+    text written = text::copy("");
+    bool complete = true;
     date_format_node* nodes = kestrane_date_format_parse(format);
     for (const date_format_node* node = nodes; node != nullptr; node = node->next) {
-        char* piece = _kestrane_mysql_date_format(node);
-        if (piece == nullptr) {
-            result.complete = false;
+        text piece = text::adopt(_kestrane_mysql_date_format(node));
+        if (!piece.present()) {
+            complete = false;
             break;
         }
-        result.text = kestrane_concat_free_both(result.text, piece);
+        written.append(piece.view());
     }
     kestrane_date_format_node_free(nodes);
-    return result;
+    return {written.release(), complete};
 }
 
 }  // namespace kestrane

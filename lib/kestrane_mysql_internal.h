@@ -12,6 +12,7 @@
 #define KESTRANE_MYSQL_INTERNAL_H
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "kestrane_mysql_builder.h"
@@ -102,6 +103,30 @@ std::optional<text> cast(text expression, int type_from, int type_to);
  * keeps the codes its children gave it, and a refused conversion makes it
  * untranslatable without text. */
 build_result* finish_cast(slot_result& result, text expression, int type_from, int type_to);
+
+/* The last argument of a call's plain list (the head record's
+ * expression), tested as a required part: the list and its expression must
+ * both be there, else the result's code becomes -2 and NULL is returned. */
+inline node_expression* last_argument(slot_result& result, node_function_call* node) {
+    if (!result.ready(node->expressions_list)) return nullptr;
+    if (!result.ready(node->expressions_list->expression)) return nullptr;
+    return node->expressions_list->expression;
+}
+
+/* The argument before the last (the chain record's expression), tested
+ * as a required part after the last argument. */
+inline node_expression* argument_before_last(slot_result& result, node_function_call* node) {
+    if (last_argument(result, node) == nullptr) return nullptr;
+    node_expressions_list* earlier = node->expressions_list->expressions_list;
+    if (!result.ready(earlier)) return nullptr;
+    if (!result.ready(earlier->expression)) return nullptr;
+    return earlier->expression;
+}
+
+/* A form with its operands' texts put in: "$k" (k from 1 to 9) stands for
+ * the text of operands[k - 1], an absent text for an empty place. The
+ * forms are the library's own tables; '$' appears in them only as a mark. */
+text fill(std::string_view form, std::span<text> operands);
 
 /* An interval as the cast writes it ("INTERVAL " and terms joined by
  * " + INTERVAL "), each term negated; nothing for any other text. */

@@ -77,8 +77,12 @@ inline void run_golden(const std::string& file, const char* builder_name, std::s
         char* output = nullptr;
         const int code = kestrane_translate_query(input.data(), &output, builder_id);
         EXPECT_EQ(code, golden.code) << (output != nullptr ? output : "");
-        if (code == 0 && golden.code == 0) EXPECT_EQ(std::string(output), golden.expected);
-        if (golden.code != 0) EXPECT_EQ(kestrane_get_detailed_error_code(), golden.detail);
+        if (code == 0 && golden.code == 0) {
+            EXPECT_EQ(std::string(output), golden.expected);
+        }
+        if (golden.code != 0) {
+            EXPECT_EQ(kestrane_get_detailed_error_code(), golden.detail);
+        }
         std::free(code == 0 ? output : nullptr);
     }
 }

@@ -1,0 +1,211 @@
+/*
+ * The MySQL output of the date functions that name a part of a date by a
+ * field word (date_part, EXTRACT, date_trunc) and of to_char, whose
+ * template patterns become DATE_FORMAT specifiers.
+ *
+ * MySQL has one function per part of a date (MONTH(d), HOUR(d) ...) where
+ * PostgreSQL takes the field as an argument, so the field must be known
+ * when the call is written: it is read from the rendered field argument.
+ */
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "kestrane_mysql_date_format.h"
+#include "kestrane_mysql_internal.h"
+#include "kestrane_text.h"
+#include "kestrane_types.h"
+
+using kestrane::equals_ignore_case;
+using kestrane::slot_result;
+using kestrane::text;
+using kestrane::unquoted;
+namespace mysql = kestrane::mysql;
+namespace detailed = kestrane::mysql::detailed;
+
+namespace {
+
+/* ---- field words ----------------------------------------------------------------- */
+
+/* One field's MySQL forms: for a date or time value, and for an interval
+ * (empty when the field has none). */
+struct date_field {
+    std::string_view plain;
+    std::string_view interval;
+};
+
+char* render_field(date_field field, const char* value, int type) {
+    const std::string_view form = type == KESTRANE_TYPE_INTERVAL ? field.interval : field.plain;
+    if (form.empty()) return nullptr;
+    std::array<text, 1> operand{text::copy(value == nullptr ? "" : value)};
+    return mysql::fill(form, operand).release();
+}
+
+/* date_trunc: the DATE_FORMAT format that zeroes everything below a field.
+ * The fields missing here (week, quarter, the year-based ones ...) have no
+ * such format. */
+struct trunc_format {
+    std::string_view word;
+    const char* format;
+};
+constexpr std::array<trunc_format, 7> kTruncFormats{{
+    {"day", "%Y-%m-%d 00:00:00"},
+    {"hour", "%Y-%m-%d %H:00:00"},
+    {"microseconds", "%Y-%m-%d %H:%i:%s.%f"},
+    {"minute", "%Y-%m-%d %H:%i:00"},
+    {"month", "%Y-%m-01 00:00:00"},
+    {"second", "%Y-%m-%d %H:%i:%s"},
+    {"year", "%Y-01-01 00:00:00"},
+}};
+
+/* The end shared by date_part and EXTRACT: the MySQL expression of the
+ * field `word` of the rendered value. The call's type is written whatever
+ * happens, FLOAT8 for seconds (which have a fraction) and INT8 otherwise. */
+build_result* finish_field(slot_result& result, node_function_call* node, std::string_view word, const text& value,
+                           int value_type) {
+    node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
+    text field = text::copy("");
+    field.append(word);
+    text written = text::adopt(_kestrane_mysql_extract_date(field.view().data(),
+                                                            value.present() ? value.view().data() : nullptr, value_type));
+    if (!written.present()) return mysql::fail(result, detailed::date_part_field);
+    return result.finish(std::move(written));
+}
+
+}  // namespace
+
+extern "C" {
+
+#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, interval)           \
+    char* _kestrane_mysql_extract_date_##word(const char* value, int type) { \
+        return render_field(date_field{plain, interval}, value, type);       \
+    }
+KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_RENDERER)
+#undef KESTRANE_MYSQL_DATE_FIELD_RENDERER
+
+}  // extern "C"
+
+namespace {
+
+struct field_renderer {
+    std::string_view word;
+    char* (*render)(const char*, int);
+};
+#define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, interval) field_renderer{#word, _kestrane_mysql_extract_date_##word},
+constexpr std::array kFieldRenderers{KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_ENTRY)};
+#undef KESTRANE_MYSQL_DATE_FIELD_ENTRY
+
+/* date_part(field, value) and date_trunc(field, value): the field and the
+ * value rendered in this order, and the field word (the field's text
+ * without its first and last characters, the quotes of a string literal). */
+struct field_and_value {
+    text field;
+    text value;
+    int value_type = 0;
+
+    std::string_view word() const { return unquoted(field.view()); }
+};
+
+bool render_field_and_value(slot_result& result, builder* self, node_function_call* node, field_and_value& parts) {
+    node_expression* field = mysql::argument_before_last(result, node);
+    if (field == nullptr) return false;
+    parts.field = result.render(self, field);
+    parts.value = result.render(self, node->expressions_list->expression, parts.value_type);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+char* _kestrane_mysql_extract_date(const char* field, const char* value, int type) {
+    if (field == nullptr) return nullptr;
+    for (const field_renderer& renderer : kFieldRenderers)
+        if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
+    return nullptr;
+}
+
+char* _kestrane_mysql_trunc_date(const char* field, const char* value) {
+    if (field == nullptr) return nullptr;
+    for (const trunc_format& format : kTruncFormats)
+        if (equals_ignore_case(field, format.word)) {
+            text written = text::copy("DATE_FORMAT(");
+            written.append(value == nullptr ? "" : value).append(", '").append(format.format).append("')");
+            return written.release();
+        }
+    return nullptr;
+}
+
+build_result* kestrane_function_date_part_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    field_and_value parts;
+    if (!render_field_and_value(result, self, node, parts)) return result.release();
+    return finish_field(result, node, parts.word(), parts.value, parts.value_type);
+}
+
+/* EXTRACT(field FROM value) names its field by a bare word, written as the
+ * identifier slot writes it: a word typed in double quotes comes out in
+ * backquotes and names no field. */
+build_result* kestrane_function_extract_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    node_from_for_argument* argument = node->from_for_argument;
+    if (!result.ready(argument)) return result.release();
+    if (!result.ready(argument->expression_1)) return result.release();
+    const node_column_reference* column = argument->expression_1->column_reference;
+    if (!result.ready(column)) return result.release();
+    if (!result.ready(column->column_name, argument->expression_2)) return result.release();
+    text word = result.render(self, column->column_name);
+    int value_type = 0;
+    text value = result.render(self, argument->expression_2, value_type);
+    return finish_field(result, node, word.view(), value, value_type);
+}
+
+build_result* kestrane_function_date_trunc_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    field_and_value parts;
+    if (!render_field_and_value(result, self, node, parts)) return result.release();
+    node->sql_type = KESTRANE_TYPE_TIMESTAMP;
+    if (parts.value_type == KESTRANE_TYPE_INTERVAL) return mysql::fail(result, detailed::date_trunc_interval);
+    text word = text::copy("");
+    word.append(parts.word());
+    text written = text::adopt(
+        _kestrane_mysql_trunc_date(word.view().data(), parts.value.present() ? parts.value.view().data() : nullptr));
+    if (!written.present()) return mysql::fail(result, detailed::date_trunc_field);
+    return result.finish(std::move(written));
+}
+
+/*
+ * to_char(value, 'format') becomes DATE_FORMAT(value, 'format') with the
+ * template patterns turned into MySQL specifiers. The format must be a
+ * string literal written in place (its text is needed here), and the value
+ * must be known to be a date or a time: MySQL's DATE_FORMAT of a number or
+ * a string would read it as a date and print something else. A pattern
+ * MySQL cannot write fails the call, whose text keeps what was written
+ * before it. The call's type is left as it was.
+ */
+build_result* kestrane_function_to_char_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    node_expression* format_argument = mysql::last_argument(result, node);
+    if (format_argument == nullptr) return result.release();
+    if (!result.ready(format_argument->const_generic)) return result.release();
+    node_const_string* format_literal = format_argument->const_generic->const_string;
+    if (!result.ready(format_literal)) return result.release();
+    node_expression* value_argument = mysql::argument_before_last(result, node);
+    if (value_argument == nullptr) return result.release();
+
+    int value_type = 0;
+    text value = result.render(self, value_argument, value_type);
+    text format = result.render(self, format_literal);
+    if (!kestrane_is_datetime_not_interval(value_type)) return mysql::fail(result, detailed::to_char_of_type);
+
+    /* The format as typed between its quotes; the literal's escapes are
+     * not undone. */
+    text pattern = text::copy("");
+    pattern.append(unquoted(format.view()));
+    const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.view().data());
+    text pieces = text::adopt(converted.text);
+    if (!converted.complete) mysql::mark_failed(result, detailed::to_char_format);
+    return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
+}
+
+}  // extern "C"
