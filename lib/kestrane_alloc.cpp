@@ -30,6 +30,8 @@ void* checked_calloc(std::size_t count, std::size_t size) {
     if (size <= small / count) {
         void* pointer = std::malloc(count * size);
         if (pointer == nullptr) out_of_memory();
+        /* The compiler would fold malloc and memset back into calloc. */
+        asm volatile("" : : "r"(pointer) : "memory");
         return std::memset(pointer, 0, count * size);
     }
     void* pointer = std::calloc(count, size);
