@@ -28,6 +28,20 @@ T* allocate_zeroed() {
     return static_cast<T*>(checked_calloc(1, sizeof(T)));
 }
 
+/*
+ * Builder records. A translation makes a builder (two for a derived one)
+ * and frees it again at its end, a block of some 1.5 KB each time; the C
+ * library serves a block of that size only after merging all the small
+ * blocks freed since, which costs a statement as much as a tenth of its
+ * translation. Freed builder records are therefore kept, two at most, and
+ * handed out again zero-filled; any other record comes from the heap.
+ * `size` is the size of the record, a builder or a record that begins
+ * with one. Safe to call from several threads.
+ */
+void* allocate_builder_record(std::size_t size);
+/* Keeps the record for the next builder, or frees it. NULL is ignored. */
+void release_builder_record(void* record);
+
 }  // namespace kestrane
 
 #endif

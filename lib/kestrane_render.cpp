@@ -1,5 +1,6 @@
 #include "kestrane_render.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdint>
@@ -14,7 +15,9 @@ text text::adopt(char* owned) {
     if (owned != nullptr) {
         taken.data_ = owned;
         taken.size_ = std::strlen(owned);
-        taken.capacity_ = taken.size_ + 1;
+        /* The block may be larger than the text: appending then grows the
+         * text into the room it already has. */
+        taken.capacity_ = malloc_usable_size(owned);
     }
     return taken;
 }
@@ -32,7 +35,9 @@ void text::reserve_more(std::size_t more) {
      * bounded number of times per byte. */
     const std::size_t grown = needed + needed / 2;
     data_ = static_cast<char*>(checked_realloc(data_, grown));
-    capacity_ = grown;
+    /* The allocator rounds every block up; the text grows into that room
+     * before it asks for a larger block. */
+    capacity_ = malloc_usable_size(data_);
 }
 
 text& text::append(std::string_view piece) {

@@ -136,7 +136,7 @@ kestrane_builder_info kestrane_tree_view_builder_info = {
 kestrane_builder_info* kestrane_tree_view_builder_get_info(void) { return &kestrane_tree_view_builder_info; }
 
 builder* kestrane_tree_view_builder_create(void) {
-    tree_view_builder* made = kestrane::allocate_zeroed<tree_view_builder>();
+    auto* made = static_cast<tree_view_builder*>(kestrane::allocate_builder_record(sizeof(tree_view_builder)));
 #define KESTRANE_NODE(kind) made->base.build_##kind = kestrane_##kind##_tree_view;
 #include "kestrane_structure.h"
     return &made->base;
