@@ -15,9 +15,7 @@ text text::adopt(char* owned) {
     if (owned != nullptr) {
         taken.data_ = owned;
         taken.size_ = std::strlen(owned);
-        /* The block may be larger than the text: appending then grows the
-         * text into the room it already has. */
-        taken.capacity_ = malloc_usable_size(owned);
+        taken.capacity_ = taken.size_ + 1;
     }
     return taken;
 }
@@ -31,12 +29,17 @@ text text::copy(const char* string) {
 void text::reserve_more(std::size_t more) {
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
+    /* The allocator rounds every block up, and a text taken over from a
+     * child may sit in a larger block than it fills: the text grows into
+     * that room before it asks for a larger block. */
+    if (data_ != nullptr) {
+        capacity_ = malloc_usable_size(data_);
+        if (needed <= capacity_) return;
+    }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
     const std::size_t grown = needed + needed / 2;
     data_ = static_cast<char*>(checked_realloc(data_, grown));
-    /* The allocator rounds every block up; the text grows into that room
-     * before it asks for a larger block. */
     capacity_ = malloc_usable_size(data_);
 }
 

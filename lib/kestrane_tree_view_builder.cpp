@@ -37,12 +37,36 @@ tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_b
 std::size_t blanks_of(void* spaces) { return reinterpret_cast<std::uintptr_t>(spaces); }
 void* deeper(void* spaces) { return reinterpret_cast<void*>(blanks_of(spaces) + 2); }
 
+/* Writes `value` in decimal, with a minus sign when negative, and returns
+ * the number of characters (at most 11). The view writes several numbers
+ * per node, and formatting them through printf cost the tree builder a
+ * third of its time. */
+std::size_t write_decimal(char* out, int value) {
+    char digits[10];
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    while (count > 0) out[length++] = digits[--count];
+    return length;
+}
+
 /* The line " [result]\n" that ends a label line. */
 struct line_tail {
     char text[24];
     std::size_t length;
-    explicit line_tail(int result)
-        : length(static_cast<std::size_t>(std::snprintf(text, sizeof text, " [%d]\n", result))) {}
+    explicit line_tail(int result) {
+        text[0] = ' ';
+        text[1] = '[';
+        length = 2 + write_decimal(text + 2, result);
+        text[length++] = ']';
+        text[length++] = '\n';
+        text[length] = '\0';
+    }
 };
 
 /* Writes a label line into `line`, which has room for it. */
@@ -80,10 +104,12 @@ void write_label(tree_view_builder* state, void* spaces, const char* label, int 
 /* An int field: its value on a line of its own, without indentation. */
 void write_number(tree_view_builder* state, int value) {
     char line[16];
-    const int length = std::snprintf(line, sizeof line, "%d\n", value);
-    if (char* at = reserve(state, static_cast<std::size_t>(length))) {
-        std::memcpy(at, line, static_cast<std::size_t>(length) + 1);
-        state->size += static_cast<std::size_t>(length);
+    std::size_t length = write_decimal(line, value);
+    line[length++] = '\n';
+    line[length] = '\0';
+    if (char* at = reserve(state, length)) {
+        std::memcpy(at, line, length + 1);
+        state->size += length;
     }
 }
 
