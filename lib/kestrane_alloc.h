@@ -13,6 +13,7 @@
 #define KESTRANE_ALLOC_H
 
 #include <cstddef>
+#include <cstring>
 
 namespace kestrane {
 
@@ -22,10 +23,12 @@ void* checked_malloc(std::size_t size);
 void* checked_calloc(std::size_t count, std::size_t size);
 void* checked_realloc(void* pointer, std::size_t size);
 
-/* A zero-filled heap record of type T, released with free(). */
+/* A zero-filled heap record of type T, released with free(). The record
+ * is cleared here, where its size is known, in a few stores. */
 template <typename T>
 T* allocate_zeroed() {
-    return static_cast<T*>(checked_calloc(1, sizeof(T)));
+    void* record = checked_malloc(sizeof(T));
+    return static_cast<T*>(std::memset(record, 0, sizeof(T)));
 }
 
 /*
