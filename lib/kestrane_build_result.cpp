@@ -22,13 +22,16 @@ public:
     constexpr spare_results() = default;
     spare_results(const spare_results&) = delete;
     spare_results& operator=(const spare_results&) = delete;
+    /* A record dropped after this (by another object's destructor at the
+     * thread's or the process's end) goes straight back to the heap. */
     ~spare_results() {
+        closed_ = true;
         while (count_ > 0) std::free(records_[--count_]);
     }
 
     build_result* take() { return count_ > 0 ? records_[--count_] : nullptr; }
     bool keep(build_result* record) {
-        if (count_ == capacity) return false;
+        if (closed_ || count_ == capacity) return false;
         records_[count_++] = record;
         return true;
     }
@@ -37,6 +40,7 @@ private:
     static constexpr int capacity = 32;
     build_result* records_[capacity] = {};
     int count_ = 0;
+    bool closed_ = false;
 };
 
 thread_local spare_results spares;

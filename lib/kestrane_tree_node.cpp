@@ -12,10 +12,82 @@ enum class Kind : unsigned char {
 #include "kestrane_structure.h"
 };
 
+constexpr std::size_t kind_count = 0
+#define KESTRANE_NODE(kind) +1
+#include "kestrane_structure.h"
+    ;
+
 struct Pending {
     Kind kind;
     void* node;
 };
+
+/*
+ * Node records freed with their tree, kept by kind for the next parse. A
+ * translation makes and frees some fifty nodes; taking the records of the
+ * last statement's tree again spares every one of them a trip through the
+ * allocator. At most `per_kind` records of each kind are kept, in a table
+ * that each thread allocates when it first frees a node and that is freed,
+ * with the records, when the thread ends.
+ */
+class spare_nodes {
+public:
+    static constexpr int per_kind = 32;
+
+    constexpr spare_nodes() = default;
+    spare_nodes(const spare_nodes&) = delete;
+    spare_nodes& operator=(const spare_nodes&) = delete;
+    /* A node freed after this (by another object's destructor at the
+     * thread's or the process's end) goes straight back to the heap. */
+    ~spare_nodes() {
+        closed_ = true;
+        if (table_ == nullptr) return;
+        for (shelf& kept : table_->shelves)
+            while (kept.count > 0) std::free(kept.records[--kept.count]);
+        std::free(table_);
+        table_ = nullptr;
+    }
+
+    void* take(Kind kind) {
+        if (table_ == nullptr) return nullptr;
+        shelf& kept = table_->shelves[static_cast<std::size_t>(kind)];
+        return kept.count > 0 ? kept.records[--kept.count] : nullptr;
+    }
+
+    void keep(Kind kind, void* record) {
+        if (closed_) {
+            std::free(record);
+            return;
+        }
+        if (table_ == nullptr) table_ = kestrane::allocate_zeroed<table>();
+        shelf& kept = table_->shelves[static_cast<std::size_t>(kind)];
+        if (kept.count == per_kind) {
+            std::free(record);
+            return;
+        }
+        kept.records[kept.count++] = record;
+    }
+
+private:
+    struct shelf {
+        void* records[per_kind];
+        int count;
+    };
+    struct table {
+        shelf shelves[kind_count];
+    };
+    table* table_ = nullptr;
+    bool closed_ = false;
+};
+
+thread_local spare_nodes spares;
+
+/* A zero-filled record of a node kind, a kept one when there is one. */
+template <typename Node>
+Node* make_node(Kind kind) {
+    if (void* kept = spares.take(kind)) return static_cast<Node*>(std::memset(kept, 0, sizeof(Node)));
+    return kestrane::allocate_zeroed<Node>();
+}
 
 /*
  * The children still to be freed. Most trees are small and shallow, so the
@@ -76,9 +148,9 @@ void release_subtree(Kind kind, void* node) {
         if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
-#define KESTRANE_NODE_END(kind) \
-        std::free(record);      \
-        break;                  \
+#define KESTRANE_NODE_END(kind)          \
+        spares.keep(Kind::k_##kind, record); \
+        break;                           \
     }
 #include "kestrane_structure.h"
         }
@@ -91,7 +163,7 @@ extern "C" {
 
 #define KESTRANE_NODE(kind)                                                  \
     node_##kind* kestrane_node_##kind##_create(void) {                       \
-        return kestrane::allocate_zeroed<node_##kind>();                     \
+        return make_node<node_##kind>(Kind::k_##kind);                       \
     }                                                                        \
     void kestrane_node_##kind##_free(node_##kind* node) {                    \
         release_subtree(Kind::k_##kind, node);                               \
