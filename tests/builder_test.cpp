@@ -85,6 +85,25 @@ TEST(Builder, BuildersMadeAfterOthersWereFreedStartCleared) {
     }
 }
 
+// Result records handed back by slots serve later slots: a record made
+// after others were dropped starts without text and with code 0, whatever
+// the dropped ones carried.
+TEST(Builder, ResultRecordsMadeAfterDroppedOnesStartEmpty) {
+    build_result* dropped[40];
+    for (build_result*& record : dropped) {
+        record = kestrane::make_result();
+        record->build_result = -3;
+    }
+    for (build_result* record : dropped) kestrane::drop_result(record);
+    kestrane::drop_result(nullptr);
+    for (build_result*& record : dropped) {
+        record = kestrane::make_result();
+        EXPECT_EQ(record->query, nullptr);
+        EXPECT_EQ(record->build_result, 0);
+    }
+    for (build_result* record : dropped) std::free(record);
+}
+
 // Records what the last slot function received.
 struct Seen {
     const char* who = nullptr;
