@@ -105,7 +105,8 @@ public:
 
     bool empty() const { return size_ == 0; }
     Pending pop() { return entries_[--size_]; }
-    void push(Pending next) {
+    /* Inlined at each of the hundred places that push a child. */
+    [[gnu::always_inline]] void push(Pending next) {
         if (size_ == capacity_) grow();
         entries_[size_++] = next;
     }

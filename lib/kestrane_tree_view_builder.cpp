@@ -1,7 +1,6 @@
 #include "kestrane_tree_view_builder.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,12 +117,12 @@ void write_number(tree_view_builder* state, int value) {
 void write_child(build_result* child) {
     if (child == nullptr) return;
     std::free(child->query);
-    std::free(child);
+    kestrane::drop_result(child);
 }
 
 build_result* open_node(builder* self, void* spaces, const char* label) {
     tree_view_builder* state = state_of(self);
-    build_result* result = kestrane_build_result_create();
+    build_result* result = kestrane::make_result();
     ++state->nesting;
     write_label(state, spaces, label, result->build_result);
     return result;
