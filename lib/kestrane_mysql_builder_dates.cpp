@@ -72,6 +72,35 @@ build_result* finish_field(slot_result& result, node_function_call* node, std::s
     return result.finish(std::move(written));
 }
 
+/*
+ * The converted format as the body of the MySQL literal it is written in.
+ * The format's characters are copied as typed, escapes included, which
+ * keeps every quote of the SQL literal escaped; but the format's own
+ * syntax can part a backslash from the character it escaped (a
+ * double-quoted part that ends in a backslash loses its closing double
+ * quote). Left so, a quote of the input would close the output's literal
+ * and the rest of the format would be read as SQL. So every quote that no
+ * backslash escapes is escaped, and a backslash left alone at the end is
+ * doubled; a body without such a place is written unchanged.
+ */
+text literal_body(std::string_view pieces) {
+    text body = text::copy("");
+    for (;;) {
+        const std::size_t special = pieces.find_first_of("\\'");
+        body.append(pieces.substr(0, special));
+        if (special == std::string_view::npos) return body;
+        if (pieces[special] == '\'') {
+            body.append("\\'");
+            pieces.remove_prefix(special + 1);
+        } else if (special + 1 == pieces.size()) {
+            return std::move(body.append("\\\\"));
+        } else {
+            body.append(pieces.substr(special, 2));
+            pieces.remove_prefix(special + 2);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -203,7 +232,7 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     text pattern = text::copy("");
     pattern.append(unquoted(format.view()));
     const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.view().data());
-    text pieces = text::adopt(converted.text);
+    text pieces = literal_body(text::adopt(converted.text).view());
     if (!converted.complete) mysql::mark_failed(result, detailed::to_char_format);
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }

@@ -82,6 +82,8 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"to_char(DATE '2004-01-01', 'YYYY-MM-DD Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y-%m-%d ')", -3,
          -39, kNoType},
         {"to_char(DATE '2004-01-01', 'YYYY')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y')", 0, 0, kNoType},
+        {"to_char(DATE '2004-01-01', '\"x\\\"\\'Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'x\\\\\\'')", -3, -39,
+         kNoType},
         // failures without text; the field functions still write their type
         {"date_part('fortnight', d)", nullptr, -3, -35, KESTRANE_TYPE_INT8},
         {"EXTRACT(week FROM INTERVAL '1 day')", nullptr, -3, -35, KESTRANE_TYPE_INT8},
