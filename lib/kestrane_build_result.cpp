@@ -16,41 +16,51 @@ namespace {
  * text and drops the record at once, dozens of times per statement; keeping
  * the dropped records for the next slots spares each of them a trip through
  * the allocator. Each thread keeps its own few, freed when it ends.
+ *
+ * The shelf itself has nothing to construct or destroy, so reaching it
+ * costs no more than any thread-local variable; the object that frees the
+ * kept records when the thread ends is made once, when the thread first
+ * keeps a record.
  */
-class spare_results {
-public:
-    constexpr spare_results() = default;
-    spare_results(const spare_results&) = delete;
-    spare_results& operator=(const spare_results&) = delete;
-    /* A record dropped after this (by another object's destructor at the
-     * thread's or the process's end) goes straight back to the heap. */
-    ~spare_results() {
-        closed_ = true;
-        while (count_ > 0) std::free(records_[--count_]);
-    }
-
-    build_result* take() { return count_ > 0 ? records_[--count_] : nullptr; }
-    bool keep(build_result* record) {
-        if (closed_ || count_ == capacity) return false;
-        records_[count_++] = record;
-        return true;
-    }
-
-private:
+struct spare_results {
     static constexpr int capacity = 32;
-    build_result* records_[capacity] = {};
-    int count_ = 0;
-    bool closed_ = false;
+    build_result* records[capacity];
+    int count;
+    /* 0 until the thread first keeps a record, 1 while it keeps them, 2
+     * once they were freed at the thread's end: a record dropped after
+     * that (by another object's destructor) goes straight to the heap. */
+    int state;
 };
-
 thread_local spare_results spares;
+
+struct spare_results_cleanup {
+    bool armed = false;
+    ~spare_results_cleanup() {
+        spares.state = 2;
+        while (spares.count > 0) std::free(spares.records[--spares.count]);
+    }
+};
+thread_local spare_results_cleanup cleanup;
+
+build_result* take_spare() { return spares.count > 0 ? spares.records[--spares.count] : nullptr; }
+
+bool keep_spare(build_result* record) {
+    if (spares.state != 1) {
+        if (spares.state == 2) return false;
+        cleanup.armed = true;
+        spares.state = 1;
+    }
+    if (spares.count == spare_results::capacity) return false;
+    spares.records[spares.count++] = record;
+    return true;
+}
 
 }  // namespace
 
 namespace kestrane {
 
 build_result* make_result() {
-    build_result* record = spares.take();
+    build_result* record = take_spare();
     if (record == nullptr) return kestrane_build_result_create();
     record->query = nullptr;
     record->build_result = 0;
@@ -58,7 +68,7 @@ build_result* make_result() {
 }
 
 void drop_result(build_result* record) {
-    if (record != nullptr && !spares.keep(record)) std::free(record);
+    if (record != nullptr && !keep_spare(record)) std::free(record);
 }
 
 }  // namespace kestrane

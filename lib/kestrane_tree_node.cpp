@@ -29,63 +29,68 @@ struct Pending {
  * allocator. At most `per_kind` records of each kind are kept, in a table
  * that each thread allocates when it first frees a node and that is freed,
  * with the records, when the thread ends.
+ *
+ * The thread-local pointer to the table has nothing to construct or
+ * destroy, so reaching it costs no more than any thread-local variable; the
+ * object that frees the table when the thread ends is made once, with the
+ * table.
  */
-class spare_nodes {
-public:
-    static constexpr int per_kind = 32;
+constexpr int per_kind = 32;
 
-    constexpr spare_nodes() = default;
-    spare_nodes(const spare_nodes&) = delete;
-    spare_nodes& operator=(const spare_nodes&) = delete;
-    /* A node freed after this (by another object's destructor at the
-     * thread's or the process's end) goes straight back to the heap. */
-    ~spare_nodes() {
-        closed_ = true;
-        if (table_ == nullptr) return;
-        for (shelf& kept : table_->shelves)
-            while (kept.count > 0) std::free(kept.records[--kept.count]);
-        std::free(table_);
-        table_ = nullptr;
-    }
-
-    void* take(Kind kind) {
-        if (table_ == nullptr) return nullptr;
-        shelf& kept = table_->shelves[static_cast<std::size_t>(kind)];
-        return kept.count > 0 ? kept.records[--kept.count] : nullptr;
-    }
-
-    void keep(Kind kind, void* record) {
-        if (closed_) {
-            std::free(record);
-            return;
-        }
-        if (table_ == nullptr) table_ = kestrane::allocate_zeroed<table>();
-        shelf& kept = table_->shelves[static_cast<std::size_t>(kind)];
-        if (kept.count == per_kind) {
-            std::free(record);
-            return;
-        }
-        kept.records[kept.count++] = record;
-    }
-
-private:
-    struct shelf {
-        void* records[per_kind];
-        int count;
-    };
-    struct table {
-        shelf shelves[kind_count];
-    };
-    table* table_ = nullptr;
-    bool closed_ = false;
+struct shelf {
+    void* records[per_kind];
+    int count;
+};
+struct spare_table {
+    shelf shelves[kind_count];
 };
 
-thread_local spare_nodes spares;
+/* NULL until the thread first keeps a node. */
+thread_local spare_table* spares = nullptr;
+/* Set once the table was freed at the thread's end: a node freed after
+ * that (by another object's destructor) goes straight to the heap. */
+thread_local bool spares_closed = false;
+
+struct spare_table_cleanup {
+    bool armed = false;
+    ~spare_table_cleanup() {
+        spares_closed = true;
+        if (spares == nullptr) return;
+        for (shelf& kept : spares->shelves)
+            while (kept.count > 0) std::free(kept.records[--kept.count]);
+        std::free(spares);
+        spares = nullptr;
+    }
+};
+thread_local spare_table_cleanup cleanup;
+
+void* take_spare(Kind kind) {
+    if (spares == nullptr) return nullptr;
+    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    return kept.count > 0 ? kept.records[--kept.count] : nullptr;
+}
+
+void keep_spare(Kind kind, void* record) {
+    if (spares == nullptr) {
+        if (spares_closed) {
+            std::free(record);
+            return;
+        }
+        spares = kestrane::allocate_zeroed<spare_table>();
+        cleanup.armed = true;
+    }
+    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    if (kept.count == per_kind) {
+        std::free(record);
+        return;
+    }
+    kept.records[kept.count++] = record;
+}
 
 /* A zero-filled record of a node kind, a kept one when there is one. */
 template <typename Node>
 Node* make_node(Kind kind) {
-    if (void* kept = spares.take(kind)) return static_cast<Node*>(std::memset(kept, 0, sizeof(Node)));
+    if (void* kept = take_spare(kind)) return static_cast<Node*>(std::memset(kept, 0, sizeof(Node)));
     return kestrane::allocate_zeroed<Node>();
 }
 
@@ -150,7 +155,7 @@ void release_subtree(Kind kind, void* node) {
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
-        spares.keep(Kind::k_##kind, record); \
+        keep_spare(Kind::k_##kind, record);  \
         break;                           \
     }
 #include "kestrane_structure.h"
