@@ -15,6 +15,17 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef KESTRANE_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kestrane {
 
 [[noreturn]] void out_of_memory();
@@ -29,6 +40,30 @@ template <typename T>
 T* allocate_zeroed() {
     void* record = checked_malloc(sizeof(T));
     return static_cast<T*>(std::memset(record, 0, sizeof(T)));
+}
+
+/*
+ * Records that are freed and kept for reuse instead of going back to the
+ * heap (below, and the node and result records) are hidden from
+ * AddressSanitizer while they wait: a use of a record after its free is
+ * still reported, though its memory stayed with the library. `shelve` as
+ * the record is kept, `unshelve` before it is handed out or freed.
+ */
+inline void shelve(void* record, std::size_t size) {
+#ifdef KESTRANE_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(record, size);
+#else
+    (void)record;
+    (void)size;
+#endif
+}
+inline void* unshelve(void* record, std::size_t size) {
+#ifdef KESTRANE_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(record, size);
+#else
+    (void)size;
+#endif
+    return record;
 }
 
 /*

@@ -37,12 +37,15 @@ struct spare_results_cleanup {
     bool armed = false;
     ~spare_results_cleanup() {
         spares.state = 2;
-        while (spares.count > 0) std::free(spares.records[--spares.count]);
+        while (spares.count > 0) std::free(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
     }
 };
 thread_local spare_results_cleanup cleanup;
 
-build_result* take_spare() { return spares.count > 0 ? spares.records[--spares.count] : nullptr; }
+build_result* take_spare() {
+    if (spares.count == 0) return nullptr;
+    return static_cast<build_result*>(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
+}
 
 bool keep_spare(build_result* record) {
     if (spares.state != 1) {
@@ -51,6 +54,7 @@ bool keep_spare(build_result* record) {
         spares.state = 1;
     }
     if (spares.count == spare_results::capacity) return false;
+    kestrane::shelve(record, sizeof(build_result));
     spares.records[spares.count++] = record;
     return true;
 }

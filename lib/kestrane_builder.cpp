@@ -23,7 +23,9 @@ void* allocate_builder_record(std::size_t size) {
         if (spare.load(std::memory_order_relaxed) == nullptr) continue;
         void* record = spare.exchange(nullptr, std::memory_order_acquire);
         if (record == nullptr) continue;
-        if (malloc_usable_size(record) >= size) return std::memset(record, 0, size);
+        const std::size_t usable = malloc_usable_size(record);
+        unshelve(record, usable);
+        if (usable >= size) return std::memset(record, 0, size);
         std::free(record);
     }
     return checked_calloc(1, size);
@@ -31,11 +33,12 @@ void* allocate_builder_record(std::size_t size) {
 
 void release_builder_record(void* record) {
     if (record == nullptr) return;
+    shelve(record, malloc_usable_size(record));
     for (std::atomic<void*>& spare : spare_records) {
         void* empty = nullptr;
         if (spare.compare_exchange_strong(empty, record, std::memory_order_release, std::memory_order_relaxed)) return;
     }
-    std::free(record);
+    std::free(unshelve(record, malloc_usable_size(record)));
 }
 
 }  // namespace kestrane

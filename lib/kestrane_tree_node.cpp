@@ -40,6 +40,7 @@ constexpr int per_kind = 32;
 struct shelf {
     void* records[per_kind];
     int count;
+    std::size_t size; /* of the kind's record */
 };
 struct spare_table {
     shelf shelves[kind_count];
@@ -57,7 +58,7 @@ struct spare_table_cleanup {
         spares_closed = true;
         if (spares == nullptr) return;
         for (shelf& kept : spares->shelves)
-            while (kept.count > 0) std::free(kept.records[--kept.count]);
+            while (kept.count > 0) std::free(kestrane::unshelve(kept.records[--kept.count], kept.size));
         std::free(spares);
         spares = nullptr;
     }
@@ -67,10 +68,10 @@ thread_local spare_table_cleanup cleanup;
 void* take_spare(Kind kind) {
     if (spares == nullptr) return nullptr;
     shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
-    return kept.count > 0 ? kept.records[--kept.count] : nullptr;
+    return kept.count > 0 ? kestrane::unshelve(kept.records[--kept.count], kept.size) : nullptr;
 }
 
-void keep_spare(Kind kind, void* record) {
+void keep_spare(Kind kind, void* record, std::size_t size) {
     if (spares == nullptr) {
         if (spares_closed) {
             std::free(record);
@@ -84,6 +85,8 @@ void keep_spare(Kind kind, void* record) {
         std::free(record);
         return;
     }
+    kestrane::shelve(record, size);
+    kept.size = size;
     kept.records[kept.count++] = record;
 }
 
@@ -155,7 +158,7 @@ void release_subtree(Kind kind, void* node) {
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
-        keep_spare(Kind::k_##kind, record);  \
+        keep_spare(Kind::k_##kind, record, sizeof(*record)); \
         break;                           \
     }
 #include "kestrane_structure.h"

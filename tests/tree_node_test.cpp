@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kestrane_build_result.h"
+#include "kestrane_builder.h"
 #include "kestrane_tree_node.h"
 
 namespace {
@@ -171,3 +173,33 @@ TEST(TreeNode, RecordLayoutFollowsTheDeclaredOrder) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Records kept for reuse after their free stay out of reach: a use of a
+// freed node, result or builder is still reported by AddressSanitizer,
+// though the memory was not given back to the heap.
+TEST(RecordReuseDeathTest, FreedRecordsAreStillReportedWhenUsed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            node_identifier* node = kestrane_node_identifier_create();
+            kestrane_node_identifier_free(node);
+            *reinterpret_cast<volatile char*>(node) = 1;
+        },
+        "use-after-poison|use-after-free");
+    EXPECT_DEATH(
+        {
+            build_result* result = kestrane::make_result();
+            kestrane::drop_result(result);
+            *reinterpret_cast<volatile char*>(result) = 1;
+        },
+        "use-after-poison|use-after-free");
+    EXPECT_DEATH(
+        {
+            builder* made = kestrane_default_builder_create();
+            kestrane_builder_free(made);
+            *reinterpret_cast<volatile char*>(made) = 1;
+        },
+        "use-after-poison|use-after-free");
+}
+#endif
