@@ -75,6 +75,16 @@ build_result* render_operand(builder* self, node_expression* node, bool* hand_ov
 extern "C" {
 
 build_result* kestrane_expression_default_builder(builder* self, node_expression* node, void*) {
+    /* An operator node holds no leaf: it goes straight to its operator
+     * slot, without a result made here only to be dropped. */
+    if (node->operator_ != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
+        node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr) {
+        kestrane::operator_slot slot = kestrane::find_operator_slot(node->operator_);
+        if (slot != nullptr) {
+            auto* operator_function = self->*slot;
+            return operator_function != nullptr ? operator_function(self, node, nullptr) : nullptr;
+        }
+    }
     bool hand_over = false;
     build_result* rendered = render_operand(self, node, &hand_over);
     if (!hand_over) return rendered;

@@ -1,5 +1,6 @@
 #include "kestrane_render.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdint>
@@ -28,11 +29,18 @@ text text::copy(const char* string) {
 void text::reserve_more(std::size_t more) {
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
+    /* The allocator rounds every block up, and a text taken over from a
+     * child may sit in a larger block than it fills: the text grows into
+     * that room before it asks for a larger block. */
+    if (data_ != nullptr) {
+        capacity_ = malloc_usable_size(data_);
+        if (needed <= capacity_) return;
+    }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
     const std::size_t grown = needed + needed / 2;
     data_ = static_cast<char*>(checked_realloc(data_, grown));
-    capacity_ = grown;
+    capacity_ = malloc_usable_size(data_);
 }
 
 text& text::append(std::string_view piece) {

@@ -177,13 +177,13 @@ void use_render_stack(void* low, std::size_t size);
 /* The result a slot is building; freed with its text unless handed out. */
 class slot_result {
 public:
-    slot_result() : result_(kestrane_build_result_create()) {}
+    slot_result() : result_(make_result()) {}
     slot_result(const slot_result&) = delete;
     slot_result& operator=(const slot_result&) = delete;
     ~slot_result() {
         if (result_ != nullptr) {
             std::free(result_->query);
-            std::free(result_);
+            drop_result(result_);
         }
     }
 
@@ -203,7 +203,7 @@ public:
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
         if (child->build_result != 0) result_->build_result = child->build_result;
-        std::free(child);
+        drop_result(child);
         return taken;
     }
 

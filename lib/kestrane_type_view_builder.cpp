@@ -1,6 +1,11 @@
 #include "kestrane_type_view_builder.h"
 
-#include "kestrane_strings_tools.h"
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "kestrane_render.h"
+
 #include "kestrane_types.h"
 
 extern "C" {
@@ -29,11 +34,17 @@ build_result* kestrane_expression_type_view_builder(builder* self, node_expressi
      * also infers the node's type, which is read only afterwards. */
     build_result* result = kestrane_call_parent_build_expression(self, node, data);
     if (result == nullptr || node == nullptr) return result;
-    /* Type name, " ( ", the text, " ) ": the text is copied once, into a
-     * prefix that grows in place. */
-    char* text = kestrane_concat(kestrane_type_to_string(node->sql_type), const_cast<char*>(" ( "));
-    text = kestrane_concat_free_both(text, result->query);
-    result->query = kestrane_concat_free_first(text, const_cast<char*>(" ) "));
+    /* Type name, " ( ", the text, " ) ", written around the text in the
+     * block that already holds it. */
+    const std::string_view type = kestrane_type_to_string(node->sql_type);
+    char prefix[32];
+    const std::size_t prefix_length = std::min(type.size(), sizeof prefix - 4);
+    std::memcpy(prefix, type.data(), prefix_length);
+    std::memcpy(prefix + prefix_length, " ( ", 3);
+    kestrane::text annotated = kestrane::text::adopt(result->query);
+    annotated.prepend({prefix, prefix_length + 3});
+    annotated.append(" ) ");
+    result->query = annotated.release();
     return result;
 }
 
