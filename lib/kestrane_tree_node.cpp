@@ -71,16 +71,24 @@ void* take_spare(Kind kind) {
     return kept.count > 0 ? kestrane::unshelve(kept.records[--kept.count], kept.size) : nullptr;
 }
 
-void keep_spare(Kind kind, void* record, std::size_t size) {
-    if (spares == nullptr) {
-        if (spares_closed) {
-            std::free(record);
-            return;
-        }
+/* The table to keep freed records in, made when the thread first frees a
+ * node; NULL once the thread's end has freed it. */
+spare_table* spare_table_for_keeping() {
+    if (spares == nullptr && !spares_closed) {
         spares = kestrane::allocate_zeroed<spare_table>();
         cleanup.armed = true;
     }
-    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    return spares;
+}
+
+/* Inlined at the end of each kind's case in release_subtree, where the
+ * kind and the size are constants. */
+[[gnu::always_inline]] inline void keep_spare(spare_table* table, Kind kind, void* record, std::size_t size) {
+    if (table == nullptr) {
+        std::free(record);
+        return;
+    }
+    shelf& kept = table->shelves[static_cast<std::size_t>(kind)];
     if (kept.count == per_kind) {
         std::free(record);
         return;
@@ -145,6 +153,7 @@ private:
  */
 void release_subtree(Kind kind, void* node) {
     if (node == nullptr) return;
+    spare_table* const table = spare_table_for_keeping();
     pending_stack pending;
     pending.push({kind, node});
     while (!pending.empty()) {
@@ -158,7 +167,7 @@ void release_subtree(Kind kind, void* node) {
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
-        keep_spare(Kind::k_##kind, record, sizeof(*record)); \
+        keep_spare(table, Kind::k_##kind, record, sizeof(*record)); \
         break;                           \
     }
 #include "kestrane_structure.h"
