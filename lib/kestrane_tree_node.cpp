@@ -1,5 +1,8 @@
 #include "kestrane_tree_node.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,8 +45,24 @@ struct shelf {
     int count;
     std::size_t size; /* of the kind's record */
 };
+/*
+ * Texts freed with their nodes are kept the same way, by size class, for
+ * the tokenizer's and the grammar's copies of the next parse: a statement
+ * hands out some fifteen token texts, and the C library takes a slow path
+ * for most of them when a whole tree's texts are freed at once. Class c
+ * holds blocks with room for at least (c + 1) * 16 bytes.
+ */
+constexpr std::size_t text_step = 16;
+constexpr std::size_t text_classes = 4;
+constexpr int per_text_class = 64;
+
+struct text_shelf {
+    void* blocks[per_text_class];
+    int count;
+};
 struct spare_table {
     shelf shelves[kind_count];
+    text_shelf texts[text_classes];
 };
 
 /* NULL until the thread first keeps a node. */
@@ -59,6 +78,10 @@ struct spare_table_cleanup {
         if (spares == nullptr) return;
         for (shelf& kept : spares->shelves)
             while (kept.count > 0) std::free(kestrane::unshelve(kept.records[--kept.count], kept.size));
+        for (std::size_t c = 0; c < text_classes; ++c) {
+            text_shelf& kept = spares->texts[c];
+            while (kept.count > 0) std::free(kestrane::unshelve(kept.blocks[--kept.count], (c + 1) * text_step));
+        }
         std::free(spares);
         spares = nullptr;
     }
@@ -96,6 +119,24 @@ spare_table* spare_table_for_keeping() {
     kestrane::shelve(record, size);
     kept.size = size;
     kept.records[kept.count++] = record;
+}
+
+/* Keeps a text freed with its node for a later copy, or frees it. */
+[[gnu::always_inline]] inline void keep_text(spare_table* table, char* text) {
+    if (text == nullptr) return;
+    if (table != nullptr) {
+        const std::size_t room = malloc_usable_size(text) / text_step;
+        if (room >= 1) {
+            const std::size_t c = std::min(room, text_classes) - 1;
+            text_shelf& kept = table->texts[c];
+            if (kept.count < per_text_class) {
+                kestrane::shelve(text, (c + 1) * text_step);
+                kept.blocks[kept.count++] = text;
+                return;
+            }
+        }
+    }
+    std::free(text);
 }
 
 /* A zero-filled record of a node kind, a kept one when there is one. */
@@ -165,7 +206,7 @@ void release_subtree(Kind kind, void* node) {
 #define KESTRANE_CHILD(kind, field, child_kind)                      \
         if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
-#define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
+#define KESTRANE_TEXT(kind, field) keep_text(table, record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
         keep_spare(table, Kind::k_##kind, record, sizeof(*record)); \
         break;                           \
@@ -176,6 +217,26 @@ void release_subtree(Kind kind, void* node) {
 }
 
 }  // namespace
+
+char* kestrane::copy_node_text(const char* text, std::size_t length) {
+    const std::size_t size = length + 1;
+    const std::size_t c = (size + text_step - 1) / text_step;
+    void* block = nullptr;
+    if (c <= text_classes) {
+        if (spares != nullptr && spares->texts[c - 1].count > 0) {
+            text_shelf& kept = spares->texts[c - 1];
+            block = kestrane::unshelve(kept.blocks[--kept.count], c * text_step);
+        } else {
+            block = kestrane::checked_malloc(c * text_step);
+        }
+    } else {
+        block = kestrane::checked_malloc(size);
+    }
+    auto* copy = static_cast<char*>(block);
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
 
 extern "C" {
 
