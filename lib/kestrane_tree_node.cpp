@@ -196,16 +196,20 @@ void release_subtree(Kind kind, void* node) {
     if (node == nullptr) return;
     spare_table* const table = spare_table_for_keeping();
     pending_stack pending;
-    pending.push({kind, node});
-    while (!pending.empty()) {
-        const Pending next = pending.pop();
-        switch (next.kind) {
+    /* The last child of a node is freed next without a trip through the
+     * stack; the others wait there. */
+    Pending current{kind, node};
+    for (;;) {
+        Pending next{Kind{}, nullptr};
+        switch (current.kind) {
 #define KESTRANE_NODE(kind)                                    \
     case Kind::k_##kind: {                                     \
-        auto* record = static_cast<node_##kind*>(next.node);
-#define KESTRANE_CHILD(kind, field, child_kind)                      \
-        if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
-            pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
+        auto* record = static_cast<node_##kind*>(current.node);
+#define KESTRANE_CHILD(kind, field, child_kind)                           \
+        if (record->KESTRANE_FIELD_NAME(field) != nullptr) {              \
+            if (next.node != nullptr) pending.push(next);                 \
+            next = {Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)}; \
+        }
 #define KESTRANE_TEXT(kind, field) keep_text(table, record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
         keep_spare(table, Kind::k_##kind, record, sizeof(*record)); \
@@ -213,6 +217,12 @@ void release_subtree(Kind kind, void* node) {
     }
 #include "kestrane_structure.h"
         }
+        if (next.node != nullptr)
+            current = next;
+        else if (!pending.empty())
+            current = pending.pop();
+        else
+            break;
     }
 }
 
