@@ -9,8 +9,9 @@
 // the interface: a code other than 0, -2 or -3, a success without text, an
 // output pointer written on failure, a description that does not match the
 // code, a detailed error from a builder that keeps none, global parse state
-// left behind, or a second translation of the same query that differs from
-// the first (state carried over from one call to the next).
+// left behind, or a second translation of the same query, with a blank put
+// in front, that differs from the first (state carried over from one call
+// to the next, or a blank that changed a token).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string query = typed;
     const Outcome first = translate(query, builder_id);
     if (query != typed) broken("the query was written to", typed);
-    const Outcome second = translate(query, builder_id);
+    std::string blanked = " " + typed;
+    const Outcome second = translate(blanked, builder_id);
     if (first.code != second.code || first.text != second.text || first.detail != second.detail)
-        broken("a second translation differs from the first", typed);
+        broken("a second translation, with a blank in front, differs from the first", typed);
     return 0;
 }
