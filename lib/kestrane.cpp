@@ -1,10 +1,13 @@
 #include "kestrane.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 #include "kestrane_postgresql_builder.h"
+#include "kestrane_render.h"
 #include "kestrane_text.h"
 #include "kestrane_tree_view_builder.h"
 #include "kestrane_type_view_builder.h"
@@ -47,6 +50,68 @@ int fail(int code) {
 void free_root() {
     kestrane_node_main_free(root);
     root = nullptr;
+}
+
+/*
+ * Stack for rendering. Lists and chains render in loops, but every other
+ * nesting (parentheses, calls, CASE, and the tree view's every level)
+ * recurses through the builder, and the deepest nesting grows with the
+ * length of the statement. A translation renders on the caller's stack when
+ * that has room for the deepest tree a statement of its length can make;
+ * otherwise, or when the stack guard still refused a child there, it
+ * renders again from scratch on a private stack sized for the statement,
+ * four times larger on each further refusal, up to a bound. Past the bound
+ * the guard's -2 stands.
+ *
+ * The sizes allow for the stack one byte of statement can cost at most,
+ * which sanitized builds multiply by their larger frames. The bound takes
+ * address space only: pages are committed as deep as the render goes.
+ */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kStackPerByte = 4096;
+constexpr std::size_t kPrivateStackBound = std::size_t{4} << 30;
+#else
+constexpr std::size_t kStackPerByte = 1024;
+constexpr std::size_t kPrivateStackBound = std::size_t{1} << 30;
+#endif
+constexpr std::size_t kPrivateStackLeast = std::size_t{1} << 20;
+
+struct render_job {
+    kestrane_builder_info* info;
+    build_result* result;
+};
+
+void discard(build_result* result) {
+    if (result == nullptr) return;
+    std::free(result->query);
+    std::free(result);
+}
+
+/* One rendering of the tree at root by a new builder of the job's kind. */
+void render(void* argument) {
+    auto* job = static_cast<render_job*>(argument);
+    discard(job->result);
+    builder* renderer = job->info->constructor();
+    kestrane::forget_stack_shortage();
+    job->result = kestrane_call_build_main(renderer, root, nullptr);
+    kestrane_builder_free(renderer);
+}
+
+build_result* render_with_enough_stack(kestrane_builder_info* info, std::size_t query_length) {
+    render_job job{info, nullptr};
+    const std::size_t needed =
+        query_length > kPrivateStackBound / kStackPerByte ? kPrivateStackBound : query_length * kStackPerByte;
+    if (kestrane::stack_room() >= needed) {
+        render(&job);
+        if (!kestrane::stack_ran_short()) return job.result;
+    }
+    for (std::size_t size = std::max(needed, kPrivateStackLeast);; size = std::min(size * 4, kPrivateStackBound)) {
+        if (!kestrane::run_on_private_stack(size, render, &job)) break;
+        if (!kestrane::stack_ran_short() || size >= kPrivateStackBound) break;
+    }
+    /* Without a private stack, the caller's stack does what it can. */
+    if (job.result == nullptr) render(&job);
+    return job.result;
 }
 
 }  // namespace
@@ -107,10 +172,8 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
         return fail(-2);
     }
 
-    builder* renderer = kestrane_builders[builder_id]->constructor();
     last_translation_built = true;
-    build_result* result = kestrane_call_build_main(renderer, root, nullptr);
-    kestrane_builder_free(renderer);
+    build_result* result = render_with_enough_stack(kestrane_builders[builder_id], std::strlen(input));
     free_root();
 
     if (result != nullptr && result->query != nullptr && result->build_result == 0) {

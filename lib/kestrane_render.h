@@ -50,34 +50,49 @@ namespace kestrane {
 inline constexpr int missing_part = -2;
 
 /*
+ * The largest text a rendering writes. Output grows with its input, but a
+ * rewrite that names an operand twice doubles the text at every level it
+ * nests (MySQL's IS TRUE, IS DISTINCT FROM), so a short chain of them would
+ * ask for more memory than there is. A text that would pass this size
+ * stops growing, and the slot that made it, with every slot around it,
+ * fails with code -3 (see slot_result).
+ */
+inline constexpr std::size_t max_text_size = KESTRANE_MAX_OUTPUT;
+
+/* How many texts have passed max_text_size in this thread so far. */
+std::size_t text_overflows();
+
+/*
  * A heap text, or none: the rendered text of a node. Absent and empty are
  * different: an absent text drops out of a join entirely, an empty one is
  * still "a text" to the slots that ask whether a child produced one.
  *
  * The text knows its length, so appending to it costs the length of the
- * piece appended, not of the text: the joins below grow a text in place. (The C joining functions cannot do that, as they must measure
- * their first input on every call.) The joins give exactly the texts of
+ * piece appended, not of the text: the joins below grow a text in place.
+ * (The C joining functions cannot do that, as they must measure their
+ * first input on every call.) The joins give exactly the texts of
  * kestrane_concat and kestrane_sconcat.
+ *
+ * Putting a piece in front moves the text once; a text that keeps being
+ * put pieces in front of (a chain rendered in a loop, wrapped level after
+ * level) keeps room in front of it as well, growing geometrically, so that
+ * it is moved a bounded number of times per byte. Handing the text out
+ * (release) moves it to the start of its block, where free() expects it.
  */
 class text {
 public:
     text() = default;
     text(const text&) = delete;
     text& operator=(const text&) = delete;
-    text(text&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)),
-          size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+    text(text&& other) noexcept { take_over(other); }
     text& operator=(text&& other) noexcept {
         if (this != &other) {
-            std::free(data_);
-            data_ = std::exchange(other.data_, nullptr);
-            size_ = std::exchange(other.size_, 0);
-            capacity_ = std::exchange(other.capacity_, 0);
+            std::free(block());
+            take_over(other);
         }
         return *this;
     }
-    ~text() { std::free(data_); }
+    ~text() { std::free(block()); }
 
     /* Takes a heap text over; absent for NULL. */
     static text adopt(char* owned);
@@ -88,12 +103,11 @@ public:
     /* Present and not empty: what the blank-joins put a blank beside. */
     bool filled() const { return size_ != 0; }
     std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
+    /* The text passed max_text_size: it is absent and stays so. */
+    bool overflowed() const { return overflowed_; }
 
     /* Hands the heap text out (NULL when absent). */
-    char* release() {
-        size_ = capacity_ = 0;
-        return std::exchange(data_, nullptr);
-    }
+    char* release();
 
     /* Appends a piece; an absent text becomes present. */
     text& append(std::string_view piece);
@@ -101,11 +115,26 @@ public:
     text& prepend(std::string_view piece);
 
 private:
+    char* block() const { return data_ == nullptr ? nullptr : data_ - front_; }
+    void take_over(text& other) {
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        front_ = std::exchange(other.front_, 0);
+        overflowed_ = std::exchange(other.overflowed_, false);
+        prepended_ = std::exchange(other.prepended_, false);
+    }
+    /* False (and the text overflowed) when `more` bytes would pass the
+     * largest size. */
+    bool fits(std::size_t more);
     void reserve_more(std::size_t more);
 
-    char* data_ = nullptr;
+    char* data_ = nullptr;  /* the text's first byte */
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::size_t capacity_ = 0; /* bytes of the block from data_ on */
+    std::size_t front_ = 0;    /* bytes of the block before data_ */
+    bool overflowed_ = false;
+    bool prepended_ = false;   /* a piece has been put in front before */
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
@@ -114,6 +143,8 @@ private:
  * whole clause) keeps growing where it is instead of being copied into a
  * new block at every level that puts a keyword in front of it. */
 inline text operator+(text first, text second) {
+    if (first.overflowed()) return first;
+    if (second.overflowed()) return second;
     if (!first.present()) return second;
     if (!second.present()) return first;
     if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
@@ -143,7 +174,7 @@ inline text blank_join(const char* piece, text second) { return blank_join(text:
 /* The list form: the earlier elements' text, ", " and the element's text;
  * the element's text alone when the earlier elements gave none. */
 inline text list_form(text earlier, text element) {
-    if (!earlier.present()) return element;
+    if (!earlier.present() && !earlier.overflowed()) return element;
     return std::move(earlier) + ", " + std::move(element);
 }
 
@@ -174,10 +205,39 @@ bool stack_has_room();
  * thread; a NULL `low` returns to the thread's own stack. */
 void use_render_stack(void* low, std::size_t size);
 
-/* The result a slot is building; freed with its text unless handed out. */
+/* The bytes the guard would still let rendering use below the caller's
+ * frame; 0 on a stack it knows nothing about. */
+std::size_t stack_room();
+
+/* Whether the guard has refused to render a child in this thread since
+ * forget_stack_shortage was last called. */
+bool stack_ran_short();
+void forget_stack_shortage();
+
+/*
+ * Runs body(argument) on a private stack of `size` bytes (rounded up to
+ * whole pages), which the guard measures while it runs, and returns true;
+ * false when no such stack could be had, and then nothing ran. The stack
+ * is reserved address space whose pages are committed only as deep as the
+ * body goes, and it is released before the call returns. No thread is
+ * started: the thread switches to the stack and back.
+ */
+bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument);
+
+/* The code of a result that the target cannot express, or whose text
+ * would be too large. */
+inline constexpr int untranslatable = -3;
+
+/*
+ * The result a slot is building; freed with its text unless handed out.
+ *
+ * When any text passed max_text_size while the slot was rendering (its own
+ * or a child's, however deep), the slot hands out no text and code -3,
+ * whatever it joined afterwards from the pieces that were left.
+ */
 class slot_result {
 public:
-    slot_result() : result_(kestrane_build_result_create()) {}
+    slot_result() : result_(kestrane_build_result_create()), overflows_(text_overflows()) {}
     slot_result(const slot_result&) = delete;
     slot_result& operator=(const slot_result&) = delete;
     ~slot_result() {
@@ -234,7 +294,13 @@ public:
     int code() const { return result_->build_result; }
 
     /* Hands the record out as it stands (no text unless finish gave one). */
-    build_result* release() { return std::exchange(result_, nullptr); }
+    build_result* release() {
+        if (text_overflows() != overflows_) {
+            std::free(std::exchange(result_->query, nullptr));
+            result_->build_result = untranslatable;
+        }
+        return std::exchange(result_, nullptr);
+    }
 
     /* Hands the record out with `rendered` as its text. */
     build_result* finish(text rendered) {
@@ -244,6 +310,7 @@ public:
 
 private:
     build_result* result_;
+    std::size_t overflows_; /* text_overflows() when the slot began */
 };
 
 /* Heap arrays for the library's own bookkeeping, allocated like everything

@@ -13,11 +13,12 @@
 extern "C" {
 #endif
 
-/* The view's output is capped at this many bytes. Its size grows with the
- * depth of the tree times its lines (every level indents two blanks more),
- * so a long list, a deep chain in the tree, would otherwise give gigabytes;
- * a translation whose view would pass the cap fails with code -3. */
-#define KESTRANE_TREE_VIEW_MAX_OUTPUT (64u * 1024u * 1024u)
+/* The view's output is capped at this many bytes, the cap of every
+ * builder's text. Its size grows with the depth of the tree times its lines
+ * (every level indents two blanks more), so a long list, a deep chain in
+ * the tree, would otherwise give gigabytes; a translation whose view would
+ * pass the cap fails with code -3. */
+#define KESTRANE_TREE_VIEW_MAX_OUTPUT KESTRANE_MAX_OUTPUT
 
 extern kestrane_builder_info kestrane_tree_view_builder_info;
 
