@@ -53,28 +53,35 @@ void free_root() {
 }
 
 /*
- * Stack for rendering. Lists and chains render in loops, but every other
- * nesting (parentheses, calls, CASE, and the tree view's every level)
- * recurses through the builder, and the deepest nesting grows with the
- * length of the statement. A translation renders on the caller's stack when
- * that has room for the deepest tree a statement of its length can make;
- * otherwise, or when the stack guard still refused a child there, it
- * renders again from scratch on a private stack sized for the statement,
- * four times larger on each further refusal, up to a bound. Past the bound
- * the guard's -2 stands.
+ * Stack for rendering. Lists and expression spines render in loops, but
+ * every other nesting (CASE in CASE, calls in a first argument, MySQL's
+ * function rewrites, every level of the tree view) recurses through the
+ * builder, as deep as the statement nests. A translation renders on the
+ * caller's stack when that has some room; when the stack guard refused a
+ * child there, or the guard cannot see the caller's stack, it renders again
+ * from scratch on a private stack sized for the statement's length, four
+ * times larger on each further refusal, up to a bound. Past the bound the
+ * guard's -2 stands.
  *
- * The sizes allow for the stack one byte of statement can cost at most,
- * which sanitized builds multiply by their larger frames. The bound takes
+ * One byte of statement costs at most a few hundred bytes of stack (a
+ * level of nested calls or CASE takes a few bytes of text and one to two
+ * kilobytes of frames), and the grammar nests no deeper than its stack of
+ * 10000 entries: about 20 MB of frames, three times that in sanitized
+ * builds, whose frames are larger. The first private stack holds that
+ * deepest nesting with room to spare, the bound four times more. Both are
  * address space only: pages are committed as deep as the render goes.
  */
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kStackPerByte = 4096;
-constexpr std::size_t kPrivateStackBound = std::size_t{4} << 30;
+constexpr std::size_t kFirstPrivateStackBound = std::size_t{256} << 20;
 #else
 constexpr std::size_t kStackPerByte = 1024;
-constexpr std::size_t kPrivateStackBound = std::size_t{1} << 30;
+constexpr std::size_t kFirstPrivateStackBound = std::size_t{64} << 20;
 #endif
+constexpr std::size_t kPrivateStackBound = 4 * kFirstPrivateStackBound;
 constexpr std::size_t kPrivateStackLeast = std::size_t{1} << 20;
+/* Less room than this on the caller's stack is not worth a first try. */
+constexpr std::size_t kCallerStackLeast = std::size_t{256} << 10;
 
 struct render_job {
     kestrane_builder_info* info;
@@ -87,7 +94,8 @@ void discard(build_result* result) {
     std::free(result);
 }
 
-/* One rendering of the tree at root by a new builder of the job's kind. */
+/* One rendering of the tree at root by a new builder of the job's kind
+ * (a new builder starts without the detailed error of an earlier try). */
 void render(void* argument) {
     auto* job = static_cast<render_job*>(argument);
     discard(job->result);
@@ -99,13 +107,13 @@ void render(void* argument) {
 
 build_result* render_with_enough_stack(kestrane_builder_info* info, std::size_t query_length) {
     render_job job{info, nullptr};
-    const std::size_t needed =
-        query_length > kPrivateStackBound / kStackPerByte ? kPrivateStackBound : query_length * kStackPerByte;
-    if (kestrane::stack_room() >= needed) {
+    if (kestrane::stack_room() >= kCallerStackLeast) {
         render(&job);
         if (!kestrane::stack_ran_short()) return job.result;
     }
-    for (std::size_t size = std::max(needed, kPrivateStackLeast);; size = std::min(size * 4, kPrivateStackBound)) {
+    std::size_t size = query_length > kFirstPrivateStackBound / kStackPerByte ? kFirstPrivateStackBound
+                                                                               : query_length * kStackPerByte;
+    for (size = std::max(size, kPrivateStackLeast);; size = std::min(size * 4, kPrivateStackBound)) {
         if (!kestrane::run_on_private_stack(size, render, &job)) break;
         if (!kestrane::stack_ran_short() || size >= kPrivateStackBound) break;
     }

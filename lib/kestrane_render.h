@@ -262,7 +262,7 @@ public:
     text take(build_result* child) {
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
-        if (child->build_result != 0) result_->build_result = child->build_result;
+        if (child->build_result != 0) fail(child->build_result);
         std::free(child);
         return taken;
     }
@@ -290,8 +290,14 @@ public:
 
     /* Sets the result's code: -2 by default, or another failure code such
      * as a dialect's -3 for what its target cannot express. */
-    void fail(int code = missing_part) { result_->build_result = code; }
+    void fail(int code = missing_part) {
+        result_->build_result = code;
+        ++codes_;
+    }
     int code() const { return result_->build_result; }
+    /* How many codes have been set so far (by fail, or taken from a
+     * child): whether a part of the rendering reported one. */
+    std::size_t codes() const { return codes_; }
 
     /* Hands the record out as it stands (no text unless finish gave one). */
     build_result* release() {
@@ -311,6 +317,7 @@ public:
 private:
     build_result* result_;
     std::size_t overflows_; /* text_overflows() when the slot began */
+    std::size_t codes_ = 0;
 };
 
 /* Heap arrays for the library's own bookkeeping, allocated like everything

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kestrane_alloc.h"
+#include "kestrane_render.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct tree_view_builder {
     std::size_t capacity;
     int nesting;      /* renderers running now */
     bool over_limit;  /* the view passed its cap: nothing more is written */
+    bool too_deep;    /* the stack had no room for a child: nothing more is rendered */
 };
 
 tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_builder*>(self); }
@@ -87,6 +89,16 @@ void write_number(tree_view_builder* state, int value) {
     }
 }
 
+/* Whether the view goes on: not past its cap, and with stack to render a
+ * child (the view recurses once per level of the tree). */
+bool goes_on(builder* self) {
+    tree_view_builder* state = state_of(self);
+    if (state->over_limit || state->too_deep) return false;
+    if (kestrane::stack_has_room()) return true;
+    state->too_deep = true;
+    return false;
+}
+
 /* A child's subtree, written into the view by the child's renderer; its
  * code is not collected. */
 void write_child(build_result* child) {
@@ -104,19 +116,21 @@ build_result* open_node(builder* self, void* spaces, const char* label) {
 }
 
 /* The renderer called from outside takes the view; a view that passed its
- * cap is dropped, and the translation fails with -3. */
+ * cap is dropped, and the translation fails with -3; one that the stack
+ * could not hold fails with -2, as every builder's rendering does. */
 build_result* close_node(builder* self, build_result* result) {
     tree_view_builder* state = state_of(self);
     if (--state->nesting > 0) return result;
-    if (state->over_limit) {
+    if (state->over_limit || state->too_deep) {
         std::free(state->view);
-        result->build_result = -3;
+        result->build_result = state->over_limit ? -3 : kestrane::missing_part;
     } else {
         result->query = state->view;
     }
     state->view = nullptr;
     state->size = state->capacity = 0;
     state->over_limit = false;
+    state->too_deep = false;
     return result;
 }
 
@@ -153,7 +167,7 @@ char* kestrane_print(void* count, char* string, int result) {
 /* The 55 renderers, each visiting its kind's fields in declared order:
  * int fields as number lines, present children one level deeper; texts and
  * sql_type are never printed. Once the view passes its cap nothing more is
- * rendered. */
+ * rendered, nor once the stack has no room for another level. */
 #define KESTRANE_NODE(kind)                                                                      \
     build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
         build_result* result = open_node(self, spaces, #kind);                                   \
@@ -161,7 +175,7 @@ char* kestrane_print(void* count, char* string, int result) {
 #define KESTRANE_INT(kind, field)                                                                \
             if (!state_of(self)->over_limit) write_number(state_of(self), node->field);
 #define KESTRANE_CHILD(kind, field, child_kind)                                                  \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && !state_of(self)->over_limit)      \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && goes_on(self))                    \
                 write_child(kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
 #define KESTRANE_NODE_END(kind)                                                                  \
         }                                                                                        \

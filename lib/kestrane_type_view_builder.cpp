@@ -1,6 +1,9 @@
 #include "kestrane_type_view_builder.h"
 
-#include "kestrane_strings_tools.h"
+#include <utility>
+
+#include "kestrane_render.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_types.h"
 
 extern "C" {
@@ -24,16 +27,23 @@ builder* kestrane_type_view_builder_create(void) {
 }
 
 build_result* kestrane_expression_type_view_builder(builder* self, node_expression* node, void* data) {
+    /* An expression the standard rendering writes around a sub-expression
+     * is rendered with that sub-expression in one loop, every level
+     * annotated on the way out. */
+    kestrane::spine::level top;
+    if (self->parent != nullptr && self->parent->build_expression == kestrane_expression_default_builder &&
+        kestrane::spine::classify(self, node, true, top))
+        return kestrane::spine::render(self, std::move(top));
+
     /* The standard rendering runs with this builder, so every nested
      * expression comes back here and is annotated before it is joined; it
      * also infers the node's type, which is read only afterwards. */
     build_result* result = kestrane_call_parent_build_expression(self, node, data);
     if (result == nullptr || node == nullptr) return result;
-    /* Type name, " ( ", the text, " ) ": the text is copied once, into a
-     * prefix that grows in place. */
-    char* text = kestrane_concat(kestrane_type_to_string(node->sql_type), const_cast<char*>(" ( "));
-    text = kestrane_concat_free_both(text, result->query);
-    result->query = kestrane_concat_free_first(text, const_cast<char*>(" ) "));
+    /* Type name, " ( ", the text, " ) ". */
+    kestrane::text annotated = kestrane::text::adopt(result->query);
+    annotated.prepend(" ( ").prepend(kestrane_type_to_string(node->sql_type)).append(" ) ");
+    result->query = annotated.release();
     return result;
 }
 

@@ -1,0 +1,139 @@
+#include "kestrane_render_spine.h"
+
+#include <utility>
+#include <vector>
+
+#include "kestrane_default_builder_internal.h"
+#include "kestrane_mysql_builder.h"
+#include "kestrane_type_view_builder.h"
+#include "kestrane_types.h"
+
+namespace kestrane::spine {
+
+namespace {
+
+bool has_leaf(const node_expression* node) {
+    return node->function_call != nullptr || node->column_reference != nullptr || node->const_generic != nullptr ||
+           node->cast_expression != nullptr || node->case_expression != nullptr;
+}
+
+/* The cast leaf alone: what the standard expression slot writes as the
+ * cast's text, and nothing else. */
+bool is_cast_leaf(const node_expression* node) {
+    return node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
+           node->const_generic == nullptr && node->case_expression == nullptr && node->operator_ == nullptr &&
+           node->expression_1 == nullptr && node->expression_2 == nullptr;
+}
+
+const form* cast_form(builder* self) {
+    if (self->build_cast_expression == kestrane_cast_expression_default_builder) return &standard_cast;
+    if (self->build_cast_expression == kestrane_cast_expression_mysql_builder) return &mysql_cast;
+    return nullptr;
+}
+
+/* The form of the operator slot that the node's operator name reaches. */
+const form* operator_form(builder* self, const node_expression* node, const void** row) {
+    const operator_slot slot = find_operator_slot(node->operator_);
+    if (slot == nullptr) return nullptr;
+    auto* function = self->*slot;
+    if (function == nullptr) return nullptr;
+    if (const form* shape = standard_operator(function, row)) return shape;
+    return mysql_operator(function, row);
+}
+
+/* Whether the builder's expression slot is one whose work is known here,
+ * and whether it annotates. */
+bool known_expression_slot(builder* self, bool& annotated) {
+    if (self->build_expression == kestrane_expression_default_builder) {
+        annotated = false;
+        return true;
+    }
+    if (self->build_expression == kestrane_expression_type_view_builder && self->parent != nullptr &&
+        self->parent->build_expression == kestrane_expression_default_builder) {
+        annotated = true;
+        return true;
+    }
+    return false;
+}
+
+/* The type view's text of an expression: its type's name, " ( ", its
+ * standard text and " ) ". */
+void annotate(const node_expression* node, text& inner) {
+    inner.prepend(" ( ").prepend(kestrane_type_to_string(node->sql_type)).append(" ) ");
+}
+
+}  // namespace
+
+bool classify(builder* self, node_expression* node, bool annotated, level& into) {
+    if (node == nullptr) return false;
+    into = level{};
+    into.node = node;
+    into.annotated = annotated;
+    if (is_cast_leaf(node)) {
+        into.shape = cast_form(self);
+        return into.shape != nullptr;
+    }
+    if (node->function_call != nullptr) return classify_call(self, node, into);
+    if (has_leaf(node)) return false;
+    if (node->operator_ == nullptr) {
+        if (node->expression_2 != nullptr || node->expression_1 == nullptr) return false;
+        into.shape = &parentheses;
+        return true;
+    }
+    into.shape = operator_form(self, node, &into.row);
+    return into.shape != nullptr;
+}
+
+bool might_nest(builder* self, const node_expression* node) {
+    bool annotated = false;
+    if (node == nullptr || !known_expression_slot(self, annotated)) return false;
+    if (is_cast_leaf(node)) return cast_form(self) != nullptr;
+    if (node->function_call != nullptr) return might_be_call(self, node);
+    if (has_leaf(node)) return false;
+    if (node->operator_ == nullptr) return node->expression_2 == nullptr && node->expression_1 != nullptr;
+    const void* row = nullptr;
+    return operator_form(self, node, &row) != nullptr;
+}
+
+build_result* render(builder* self, level top) {
+    slot_result result;
+    std::vector<level, checked_allocator<level>> levels;
+    levels.push_back(std::move(top));
+    text inner;
+    int inner_type = 0;
+    bool complete = true;
+    for (;;) {
+        level& at = levels.back();
+        at.codes_at_open = result.codes();
+        if (!at.shape->open(self, at, result)) {
+            complete = false;
+            break;
+        }
+        node_expression* deep = at.deep;
+        bool annotated = false;
+        level next;
+        if (deep == nullptr || !known_expression_slot(self, annotated) || !classify(self, deep, annotated, next)) {
+            inner = result.render(self, deep, inner_type);
+            break;
+        }
+        levels.push_back(std::move(next));
+    }
+
+    std::size_t remaining = levels.size();
+    if (!complete) {
+        /* That level renders nothing and writes no type; the one above it
+         * reads the type its node holds. */
+        const level& at = levels[--remaining];
+        if (at.annotated) annotate(at.node, inner);
+        inner_type = at.node->sql_type;
+    }
+    while (remaining > 0) {
+        level& at = levels[--remaining];
+        at.shape->close(self, at, result, inner, inner_type);
+        if (at.annotated) annotate(at.node, inner);
+        inner_type = at.node->sql_type;
+    }
+    return result.finish(std::move(inner));
+}
+
+}  // namespace kestrane::spine
