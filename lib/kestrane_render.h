@@ -16,19 +16,19 @@
  * Texts are owned by `kestrane::text`, which knows its length and grows in
  * place as pieces are appended to it.
  *
- * Depth. Lists and left-leaning operator chains, the only nestings whose
- * depth the grammar does not bound, are rendered in loops (render_list,
- * and the operators' own loop), so their length costs no stack. Every other
- * nesting (parentheses, calls inside calls, prefix operators, right-leaning
- * chains, casts of casts) recurses through the builder, some hundreds of
- * bytes of stack per level. Every child is rendered through
- * `slot_result::render`, which first checks that the thread's stack still
- * has `render_stack_reserve` bytes left (`stack_has_room`); when it has
- * not, the child is not rendered and the result carries code -2, so a tree
- * too deep for the stack fails its translation instead of overflowing the
- * stack. On the 8 MB stack of a program's main thread an optimised build
- * renders about 9,000 levels of calls inside calls and about 30,000 levels
- * of parentheses or prefix operators, more than the grammar can nest.
+ * Depth. Lists and expression spines (operator chains, parentheses,
+ * casts, calls in their last argument, prefix operators), the nestings
+ * that grow with the statement, are rendered in loops (render_list, and
+ * kestrane_render_spine.h), so they cost no stack. Every other nesting (CASE
+ * in CASE, calls in a first argument, MySQL's function rewrites, slots this
+ * library does not know) recurses through the builder, one to two
+ * kilobytes of stack per level. Every child is rendered through
+ * `slot_result::render`, which first checks that the stack still has
+ * `render_stack_reserve` bytes left (`stack_has_room`); when it has not,
+ * the child is not rendered and the result carries code -2, so a tree too
+ * deep for the stack fails its rendering instead of overflowing the stack.
+ * The library's translate call then renders again on a private stack
+ * large enough for the statement (run_on_private_stack).
  */
 #ifndef KESTRANE_RENDER_H
 #define KESTRANE_RENDER_H
