@@ -107,6 +107,65 @@ void write_child(build_result* child) {
     std::free(child);
 }
 
+/*
+ * The size of the view of a subtree whose root is indented by `blanks`,
+ * added to `total`: what the renderers below would write, measured without
+ * writing it. The count stops as soon as it passes the cap, so it goes no
+ * deeper into the tree than the renderers could before passing it.
+ *
+ * The view of a deep tree is large (every level indents two blanks more),
+ * and writing the cap's worth of it only to drop it costs far more than
+ * counting: a view that would pass the cap is refused before anything is
+ * written.
+ */
+constexpr std::size_t kCap = KESTRANE_TREE_VIEW_MAX_OUTPUT;
+
+std::size_t number_line_length(int value) {
+    char line[16];
+    return static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d\n", value));
+}
+
+#define KESTRANE_NODE(kind) std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total);
+#include "kestrane_structure.h"
+
+/* A label line ends in " [0]\n": every renderer prints its new result's
+ * code, which is 0 at that moment. */
+constexpr std::size_t kLabelTail = 5;
+
+#define KESTRANE_NODE(kind)                                                                          \
+    std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total) {     \
+        total += blanks + sizeof(#kind) - 1 + kLabelTail;                                            \
+        if (total > kCap || !kestrane::stack_has_room()) return total;                               \
+        if (node != nullptr) {
+#define KESTRANE_INT(kind, field) total += number_line_length(node->field);
+#define KESTRANE_CHILD(kind, field, child_kind)                                                      \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && total <= kCap)                        \
+                total = measure_##child_kind(node->KESTRANE_FIELD_NAME(field), blanks + 2, total);
+#define KESTRANE_NODE_END(kind)                                                                      \
+        }                                                                                            \
+        return total;                                                                                \
+    }
+#include "kestrane_structure.h"
+
+/* Whether every node slot holds this view's own renderer, as the measure
+ * assumes. */
+bool renders_by_itself(const builder* self) {
+#define KESTRANE_NODE(kind) \
+    if (self->build_##kind != kestrane_##kind##_tree_view) return false;
+#include "kestrane_structure.h"
+    return true;
+}
+
+/* Before the renderer called from outside writes anything: whether the
+ * view it would write passes the cap. */
+template <typename Node>
+void refuse_oversized(builder* self, const Node* node, void* spaces,
+                      std::size_t (*measure)(const Node*, std::size_t, std::size_t)) {
+    tree_view_builder* state = state_of(self);
+    if (state->nesting != 0 || !renders_by_itself(self)) return;
+    if (measure(node, blanks_of(spaces), 0) > kCap) state->over_limit = true;
+}
+
 build_result* open_node(builder* self, void* spaces, const char* label) {
     tree_view_builder* state = state_of(self);
     build_result* result = kestrane_build_result_create();
@@ -135,6 +194,8 @@ build_result* close_node(builder* self, build_result* result) {
 }
 
 }  // namespace
+
+std::size_t kestrane::tree_view_size(const node_main* root) { return measure_main(root, 0, 0); }
 
 extern "C" {
 
@@ -170,6 +231,7 @@ char* kestrane_print(void* count, char* string, int result) {
  * rendered, nor once the stack has no room for another level. */
 #define KESTRANE_NODE(kind)                                                                      \
     build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
+        refuse_oversized(self, node, spaces, measure_##kind);                                    \
         build_result* result = open_node(self, spaces, #kind);                                   \
         if (node != nullptr) {
 #define KESTRANE_INT(kind, field)                                                                \

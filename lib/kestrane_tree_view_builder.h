@@ -35,6 +35,14 @@ char* kestrane_print(void* count, char* string, int result);
 
 #ifdef __cplusplus
 }
+
+#include <cstddef>
+
+namespace kestrane {
+/* The size in bytes of the view of the statement `root`, counted without
+ * writing it; the count stops once it passes the cap. */
+std::size_t tree_view_size(const node_main* root);
+}  // namespace kestrane
 #endif
 
 #endif
