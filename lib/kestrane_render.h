@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -335,6 +336,40 @@ struct checked_allocator {
     bool operator==(const checked_allocator<U>&) const { return true; }
 };
 
+/*
+ * A stack of records kept in blocks of a fixed size, for the loops that
+ * walk a list or a chain as long as the statement. Each block is small
+ * enough to come from memory the heap reuses from one translation to the
+ * next rather than from pages mapped afresh, and records never move once
+ * pushed, so the stack grows without copying what it holds.
+ */
+template <typename T>
+class block_stack {
+public:
+    block_stack() = default;
+    block_stack(const block_stack&) = delete;
+    block_stack& operator=(const block_stack&) = delete;
+    ~block_stack() {
+        for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+        for (T* block : blocks_) std::free(block);
+    }
+
+    void push(T record) {
+        if (size_ == blocks_.size() * kPerBlock)
+            blocks_.push_back(static_cast<T*>(checked_malloc(kPerBlock * sizeof(T))));
+        new (&(*this)[size_]) T(std::move(record));
+        ++size_;
+    }
+    T& operator[](std::size_t index) { return blocks_[index / kPerBlock][index % kPerBlock]; }
+    T& back() { return (*this)[size_ - 1]; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t kPerBlock = sizeof(T) < 16 * 1024 ? 16 * 1024 / sizeof(T) : 1;
+    std::vector<T*, checked_allocator<T*>> blocks_;
+    std::size_t size_ = 0;
+};
+
 /* What a list slot needs to know of its list kind: the chain and item
  * fields, the builder's slot for the kind and the standard function of that
  * slot. */
@@ -383,9 +418,9 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
         List* node;
         void* data;
     };
-    std::vector<level, checked_allocator<level>> levels;
+    block_stack<level> levels;
     for (List* node = head;;) {
-        levels.push_back({node, data});
+        levels.push({node, data});
         if (node->*kind.item == nullptr) break;
         List* next = node->*kind.chain;
         if (next == nullptr || self->*kind.slot != kind.standard) break;
@@ -397,7 +432,7 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
     text earlier;
     List* below = nullptr; /* the node whose rendering gave `earlier` */
     std::size_t remaining = levels.size();
-    const level& deepest = levels.back();
+    const level deepest = levels.back();
     if (deepest.node->*kind.item == nullptr) {
         /* That node fails its test and renders nothing; the nodes above it
          * see a chain without text. */
@@ -408,7 +443,7 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
         earlier = result.render(self, below, split(deepest.data).chain);
     }
     while (remaining > 0) {
-        const level& current = levels[--remaining];
+        const level current = levels[--remaining];
         text element = result.render(self, current.node->*kind.item, split(current.data).item);
         if constexpr (requires { current.node->count; })
             current.node->count = earlier.present() && below != nullptr ? below->count + 1 : 1;

@@ -1,7 +1,6 @@
 #include "kestrane_render_spine.h"
 
 #include <utility>
-#include <vector>
 
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_builder.h"
@@ -95,43 +94,73 @@ bool might_nest(builder* self, const node_expression* node) {
     return operator_form(self, node, &row) != nullptr;
 }
 
+namespace {
+
+/* What the walk keeps of a level between opening and closing it; the
+ * text rendered before the deep part is kept apart, as most levels have
+ * none. */
+struct kept_level {
+    node_expression* node;
+    const form* shape;
+    const void* row;
+    std::size_t codes_at_open;
+    int before_type;
+    int before; /* index of the text rendered before, or -1 */
+    bool annotated;
+    bool deep_second;
+};
+
+}  // namespace
+
 build_result* render(builder* self, level top) {
     slot_result result;
-    std::vector<level, checked_allocator<level>> levels;
-    levels.push_back(std::move(top));
+    block_stack<kept_level> levels;
+    block_stack<text> befores;
+    level at = std::move(top);
     text inner;
     int inner_type = 0;
     bool complete = true;
     for (;;) {
-        level& at = levels.back();
         at.codes_at_open = result.codes();
-        if (!at.shape->open(self, at, result)) {
-            complete = false;
-            break;
+        complete = at.shape->open(self, at, result);
+        int before = -1;
+        if (at.before.present() || at.before.overflowed()) {
+            before = static_cast<int>(befores.size());
+            befores.push(std::move(at.before));
         }
+        levels.push({at.node, at.shape, at.row, at.codes_at_open, at.before_type, before, at.annotated,
+                     at.deep_second});
+        if (!complete) break;
         node_expression* deep = at.deep;
         bool annotated = false;
-        level next;
-        if (deep == nullptr || !known_expression_slot(self, annotated) || !classify(self, deep, annotated, next)) {
+        if (deep == nullptr || !known_expression_slot(self, annotated) || !classify(self, deep, annotated, at)) {
             inner = result.render(self, deep, inner_type);
             break;
         }
-        levels.push_back(std::move(next));
     }
 
     std::size_t remaining = levels.size();
     if (!complete) {
         /* That level renders nothing and writes no type; the one above it
          * reads the type its node holds. */
-        const level& at = levels[--remaining];
-        if (at.annotated) annotate(at.node, inner);
-        inner_type = at.node->sql_type;
+        const kept_level& kept = levels[--remaining];
+        if (kept.annotated) annotate(kept.node, inner);
+        inner_type = kept.node->sql_type;
     }
     while (remaining > 0) {
-        level& at = levels[--remaining];
-        at.shape->close(self, at, result, inner, inner_type);
-        if (at.annotated) annotate(at.node, inner);
-        inner_type = at.node->sql_type;
+        const kept_level& kept = levels[--remaining];
+        level closing;
+        closing.node = kept.node;
+        closing.shape = kept.shape;
+        closing.row = kept.row;
+        closing.codes_at_open = kept.codes_at_open;
+        closing.before_type = kept.before_type;
+        closing.annotated = kept.annotated;
+        closing.deep_second = kept.deep_second;
+        if (kept.before >= 0) closing.before = std::move(befores[static_cast<std::size_t>(kept.before)]);
+        kept.shape->close(self, closing, result, inner, inner_type);
+        if (kept.annotated) annotate(kept.node, inner);
+        inner_type = kept.node->sql_type;
     }
     return result.finish(std::move(inner));
 }
