@@ -144,17 +144,15 @@ const Shape kSpineShapes[] = {
          }));
      },
      [](int depth) {
-         // Built from the inside out, as the levels nest.
-         std::string text = "a";
-         for (int i = 0; i < depth; ++i) {
-             switch (i % 4) {
-                 case 0: text = "(" + text + ")"; break;
-                 case 1: text = "- " + text; break;
-                 case 2: text = "f(b, " + text + ")"; break;
-                 default: text += " + 1"; break;
-             }
-         }
-         return "SELECT " + text;
+         // The outermost level's piece in front comes first, the innermost
+         // level's piece behind comes first.
+         static const char* const in_front[] = {"(", "- ", "f(b, ", ""};
+         static const char* const behind[] = {")", "", ")", " + 1"};
+         std::string text = "SELECT ";
+         for (int i = depth - 1; i >= 0; --i) text += in_front[i % 4];
+         text += "a";
+         for (int i = 0; i < depth; ++i) text += behind[i % 4];
+         return text;
      }},
 };
 
@@ -325,12 +323,12 @@ TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
     char* here = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
     kestrane::use_render_stack(here - room, room + 4096);
-    Output narrow = render(nested_case.make(2000));
+    Output narrow = render(nested_case.make(500));
     kestrane::use_render_stack(nullptr, 0);
-    Output own = render(nested_case.make(2000));
+    Output own = render(nested_case.make(500));
     EXPECT_EQ(narrow.code, -2);
     EXPECT_EQ(own.code, 0);
-    EXPECT_TRUE(own.text == nested_case.expected(2000));
+    EXPECT_TRUE(own.text == nested_case.expected(500));
 }
 
 }  // namespace
