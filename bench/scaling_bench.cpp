@@ -5,8 +5,9 @@
 // rescan or an allocation that repeats per level.
 //
 // Reported per benchmark: bytes_per_second (of statement), ns_per_byte (its
-// inverse) and out_bytes (the length of the translation). The tree view's
-// output grows with the depth of the tree times its lines; where it would
+// inverse), out_bytes (the length of the translation) and ns_per_out_byte.
+// The tree view's output grows with the depth of the tree times its lines,
+// so its time follows the output, not the statement; where the view would
 // pass its 64 MiB cap the translation fails with -3, which the label says.
 #include <benchmark/benchmark.h>
 
@@ -96,6 +97,10 @@ void translate(benchmark::State& state, shape_function shape, int builder) {
     state.counters["ns_per_byte"] =
         benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["out_bytes"] = static_cast<double>(out_bytes);
+    if (out_bytes != 0)
+        state.counters["ns_per_out_byte"] = benchmark::Counter(
+            static_cast<double>(out_bytes) * 1e-9,
+            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct named_shape {
