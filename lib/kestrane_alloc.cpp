@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kestrane {
 
@@ -17,7 +18,23 @@ void* checked_malloc(std::size_t size) {
 }
 
 void* checked_calloc(std::size_t count, std::size_t size) {
-    void* pointer = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (count == 0) count = 1;
+    if (size == 0) size = 1;
+    /* The C library's calloc skips the allocator's per-thread cache of
+     * recently freed blocks and always takes its slow path, while a parse
+     * allocates and a translation frees dozens of small records per
+     * statement. Small records are therefore taken with malloc and cleared
+     * here; a large block still comes from calloc, which can hand out
+     * memory that is already zero. */
+    constexpr std::size_t small = 4096;
+    if (size <= small / count) {
+        void* pointer = std::malloc(count * size);
+        if (pointer == nullptr) out_of_memory();
+        /* The compiler would fold malloc and memset back into calloc. */
+        asm volatile("" : : "r"(pointer) : "memory");
+        return std::memset(pointer, 0, count * size);
+    }
+    void* pointer = std::calloc(count, size);
     if (pointer == nullptr) out_of_memory();
     return pointer;
 }

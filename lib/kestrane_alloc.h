@@ -13,6 +13,18 @@
 #define KESTRANE_ALLOC_H
 
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef KESTRANE_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace kestrane {
 
@@ -22,11 +34,51 @@ void* checked_malloc(std::size_t size);
 void* checked_calloc(std::size_t count, std::size_t size);
 void* checked_realloc(void* pointer, std::size_t size);
 
-/* A zero-filled heap record of type T, released with free(). */
+/* A zero-filled heap record of type T, released with free(). The record
+ * is cleared here, where its size is known, in a few stores. */
 template <typename T>
 T* allocate_zeroed() {
-    return static_cast<T*>(checked_calloc(1, sizeof(T)));
+    void* record = checked_malloc(sizeof(T));
+    return static_cast<T*>(std::memset(record, 0, sizeof(T)));
 }
+
+/*
+ * Records that are freed and kept for reuse instead of going back to the
+ * heap (below, and the node and result records) are hidden from
+ * AddressSanitizer while they wait: a use of a record after its free is
+ * still reported, though its memory stayed with the library. `shelve` as
+ * the record is kept, `unshelve` before it is handed out or freed.
+ */
+inline void shelve(void* record, std::size_t size) {
+#ifdef KESTRANE_ADDRESS_SANITIZER
+    ASAN_POISON_MEMORY_REGION(record, size);
+#else
+    (void)record;
+    (void)size;
+#endif
+}
+inline void* unshelve(void* record, std::size_t size) {
+#ifdef KESTRANE_ADDRESS_SANITIZER
+    ASAN_UNPOISON_MEMORY_REGION(record, size);
+#else
+    (void)size;
+#endif
+    return record;
+}
+
+/*
+ * Builder records. A translation makes a builder (two for a derived one)
+ * and frees it again at its end, a block of some 1.5 KB each time; the C
+ * library serves a block of that size only after merging all the small
+ * blocks freed since, which costs a statement as much as a tenth of its
+ * translation. Freed builder records are therefore kept, two at most, and
+ * handed out again zero-filled; any other record comes from the heap.
+ * `size` is the size of the record, a builder or a record that begins
+ * with one. Safe to call from several threads.
+ */
+void* allocate_builder_record(std::size_t size);
+/* Keeps the record for the next builder, or frees it. NULL is ignored. */
+void release_builder_record(void* record);
 
 }  // namespace kestrane
 

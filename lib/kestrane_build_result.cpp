@@ -1,7 +1,78 @@
 #include "kestrane_build_result.h"
 
+#include <cstdlib>
+
 #include "kestrane_alloc.h"
 
 extern "C" build_result* kestrane_build_result_create(void) {
     return kestrane::allocate_zeroed<build_result>();
 }
+
+namespace {
+
+/*
+ * Result records that a slot took over from a child and no longer needs.
+ * Every slot makes one record and hands it to its parent, which takes the
+ * text and drops the record at once, dozens of times per statement; keeping
+ * the dropped records for the next slots spares each of them a trip through
+ * the allocator. Each thread keeps its own few, freed when it ends.
+ *
+ * The shelf itself has nothing to construct or destroy, so reaching it
+ * costs no more than any thread-local variable; the object that frees the
+ * kept records when the thread ends is made once, when the thread first
+ * keeps a record.
+ */
+struct spare_results {
+    static constexpr int capacity = 32;
+    build_result* records[capacity];
+    int count;
+    /* 0 until the thread first keeps a record, 1 while it keeps them, 2
+     * once they were freed at the thread's end: a record dropped after
+     * that (by another object's destructor) goes straight to the heap. */
+    int state;
+};
+thread_local spare_results spares;
+
+struct spare_results_cleanup {
+    bool armed = false;
+    ~spare_results_cleanup() {
+        spares.state = 2;
+        while (spares.count > 0) std::free(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
+    }
+};
+thread_local spare_results_cleanup cleanup;
+
+build_result* take_spare() {
+    if (spares.count == 0) return nullptr;
+    return static_cast<build_result*>(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
+}
+
+bool keep_spare(build_result* record) {
+    if (spares.state != 1) {
+        if (spares.state == 2) return false;
+        cleanup.armed = true;
+        spares.state = 1;
+    }
+    if (spares.count == spare_results::capacity) return false;
+    kestrane::shelve(record, sizeof(build_result));
+    spares.records[spares.count++] = record;
+    return true;
+}
+
+}  // namespace
+
+namespace kestrane {
+
+build_result* make_result() {
+    build_result* record = take_spare();
+    if (record == nullptr) return kestrane_build_result_create();
+    record->query = nullptr;
+    record->build_result = 0;
+    return record;
+}
+
+void drop_result(build_result* record) {
+    if (record != nullptr && !keep_spare(record)) std::free(record);
+}
+
+}  // namespace kestrane

@@ -24,6 +24,18 @@ build_result* kestrane_build_result_create(void);
 
 #ifdef __cplusplus
 }
+
+namespace kestrane {
+
+/* A new zeroed result record, like kestrane_build_result_create, for the
+ * library's own slots; released with free() like any other. */
+build_result* make_result();
+
+/* Releases a result record whose text has been taken over; the record may
+ * serve a later make_result. NULL is ignored. */
+void drop_result(build_result* record);
+
+}  // namespace kestrane
 #endif
 
 #endif

@@ -1,8 +1,47 @@
 #include "kestrane_builder.h"
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "kestrane_alloc.h"
+
+namespace {
+
+/* Freed builder records waiting for the next builder. Two, because a
+ * derived builder is made of two records. */
+std::atomic<void*> spare_records[2] = {};
+
+}  // namespace
+
+namespace kestrane {
+
+void* allocate_builder_record(std::size_t size) {
+    for (std::atomic<void*>& spare : spare_records) {
+        if (spare.load(std::memory_order_relaxed) == nullptr) continue;
+        void* record = spare.exchange(nullptr, std::memory_order_acquire);
+        if (record == nullptr) continue;
+        const std::size_t usable = malloc_usable_size(record);
+        unshelve(record, usable);
+        if (usable >= size) return std::memset(record, 0, size);
+        std::free(record);
+    }
+    return checked_calloc(1, size);
+}
+
+void release_builder_record(void* record) {
+    if (record == nullptr) return;
+    shelve(record, malloc_usable_size(record));
+    for (std::atomic<void*>& spare : spare_records) {
+        void* empty = nullptr;
+        if (spare.compare_exchange_strong(empty, record, std::memory_order_release, std::memory_order_relaxed)) return;
+    }
+    std::free(unshelve(record, malloc_usable_size(record)));
+}
+
+}  // namespace kestrane
 
 extern "C" {
 
@@ -19,7 +58,7 @@ extern "C" {
 #include "kestrane_builder_slots.h"
 
 builder* kestrane_default_builder_create(void) {
-    builder* made = kestrane::allocate_zeroed<builder>();
+    auto* made = static_cast<builder*>(kestrane::allocate_builder_record(sizeof(builder)));
 #define KESTRANE_FUNCTION_SLOT(name)
 #define KESTRANE_SLOT(slot, node_type) made->build_##slot = kestrane_##slot##_default_builder;
 #include "kestrane_builder_slots.h"
@@ -29,7 +68,7 @@ builder* kestrane_default_builder_create(void) {
 void kestrane_builder_free(builder* self) {
     if (self == nullptr) return;
     kestrane_builder_free(self->parent);
-    std::free(self);
+    kestrane::release_builder_record(self);
 }
 
 }  // extern "C"

@@ -110,6 +110,17 @@ extern "C" {
 build_result* kestrane_expression_default_builder(builder* self, node_expression* node, void*) {
     kestrane::spine::level top;
     if (kestrane::spine::classify(self, node, false, top)) return kestrane::spine::render(self, std::move(top));
+    /* Another operator node (OVERLAPS, or an operator slot this library
+     * does not know) holds no leaf: it goes straight to its operator slot,
+     * without a result made here only to be dropped. */
+    if (node->operator_ != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
+        node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr) {
+        kestrane::operator_slot slot = kestrane::find_operator_slot(node->operator_);
+        if (slot != nullptr) {
+            auto* operator_function = self->*slot;
+            return operator_function != nullptr ? operator_function(self, node, nullptr) : nullptr;
+        }
+    }
     bool hand_over = false;
     build_result* rendered = render_operand(self, node, &hand_over);
     if (!hand_over) return rendered;

@@ -63,9 +63,12 @@ enum operator_index : std::size_t {
 #include "kestrane_structure_operators.h"
 };
 
+/* The name is measured once; rows of another length are passed over
+ * without comparing their bytes. */
 const operator_row* find_row(const char* name) {
+    const std::string_view wanted(name);
     for (const operator_row& row : kOperators)
-        if (row.name == name) return &row;
+        if (row.name == wanted) return &row;
     return nullptr;
 }
 

@@ -1,10 +1,7 @@
 #include "kestrane_parser.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-
-#include "kestrane_alloc.h"
 
 extern "C" {
 
@@ -16,6 +13,12 @@ parse_data* kestrane_query = nullptr;
  * exactly this call; whatever an earlier parse left in the tokenizer (a
  * half-read buffer, an open comment) is discarded before the grammar runs.
  * A NULL query is parsed as the empty one, which the grammar rejects.
+ *
+ * The record lives in this call's frame and reads the caller's text in
+ * place: the tokenizer copies what it reads into its own buffer and hands
+ * the grammar copies of the token texts, so nothing keeps a reference to
+ * the query after the call, and a private copy of it would only cost an
+ * allocation and a pass over the text per statement.
  */
 int kestrane_parse(const char* string) {
     const char* text = string != nullptr ? string : "";
@@ -27,19 +30,13 @@ int kestrane_parse(const char* string) {
         return 1;
     }
 
-    auto* input = kestrane::allocate_zeroed<parse_data>();
-    input->string = static_cast<char*>(kestrane::checked_malloc(length + 1));
-    std::memcpy(input->string, text, length + 1);
-    input->length = static_cast<int>(length);
-    input->pos = 0;
-    kestrane_query = input;
+    parse_data input{const_cast<char*>(text), static_cast<int>(length), 0};
+    kestrane_query = &input;
 
     yy_kestrane_reset();
     const int result = yy_kestrane_parse();
 
     kestrane_query = nullptr;
-    std::free(input->string);
-    std::free(input);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "kestrane_render.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -67,12 +68,19 @@ bool text::fits(std::size_t more) {
 void text::reserve_more(std::size_t more) {
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
+    /* The allocator rounds every block up, and a text taken over from a
+     * child may sit in a larger block than it fills: the text grows into
+     * that room before it asks for a larger block. */
+    if (data_ != nullptr) {
+        capacity_ = malloc_usable_size(block()) - front_;
+        if (needed <= capacity_) return;
+    }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
     const std::size_t grown = std::min(needed + needed / 2, max_text_size + 1);
     char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
     data_ = grown_block + front_;
-    capacity_ = grown;
+    capacity_ = malloc_usable_size(grown_block) - front_;
 }
 
 text& text::append(std::string_view piece) {
@@ -218,9 +226,9 @@ void run_private_call() {
 
 }  // namespace
 
-bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument) {
+bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argument) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    size = (size + page - 1) / page * page;
+    const std::size_t size = (requested + page - 1) / page * page;
     /* Pages are committed only as deep as the render goes; the lowest page
      * stays inaccessible, so a frame that somehow passed the guard faults
      * rather than writing over other memory. */

@@ -238,13 +238,13 @@ inline constexpr int untranslatable = -3;
  */
 class slot_result {
 public:
-    slot_result() : result_(kestrane_build_result_create()), overflows_(text_overflows()) {}
+    slot_result() : result_(make_result()), overflows_(text_overflows()) {}
     slot_result(const slot_result&) = delete;
     slot_result& operator=(const slot_result&) = delete;
     ~slot_result() {
         if (result_ != nullptr) {
             std::free(result_->query);
-            std::free(result_);
+            drop_result(result_);
         }
     }
 
@@ -264,7 +264,7 @@ public:
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
         if (child->build_result != 0) fail(child->build_result);
-        std::free(child);
+        drop_result(child);
         return taken;
     }
 

@@ -1,5 +1,8 @@
 #include "kestrane_render_spine.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "kestrane_default_builder_internal.h"
@@ -58,7 +61,12 @@ bool known_expression_slot(builder* self, bool& annotated) {
 /* The type view's text of an expression: its type's name, " ( ", its
  * standard text and " ) ". */
 void annotate(const node_expression* node, text& inner) {
-    inner.prepend(" ( ").prepend(kestrane_type_to_string(node->sql_type)).append(" ) ");
+    const std::string_view type = kestrane_type_to_string(node->sql_type);
+    char prefix[32];
+    const std::size_t length = std::min(type.size(), sizeof prefix - 4);
+    std::memcpy(prefix, type.data(), length);
+    std::memcpy(prefix + length, " ( ", 3);
+    inner.prepend({prefix, length + 3}).append(" ) ");
 }
 
 }  // namespace

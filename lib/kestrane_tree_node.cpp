@@ -12,10 +12,90 @@ enum class Kind : unsigned char {
 #include "kestrane_structure.h"
 };
 
+constexpr std::size_t kind_count = 0
+#define KESTRANE_NODE(kind) +1
+#include "kestrane_structure.h"
+    ;
+
 struct Pending {
     Kind kind;
     void* node;
 };
+
+/*
+ * Node records freed with their tree, kept by kind for the next parse. A
+ * translation makes and frees some fifty nodes; taking the records of the
+ * last statement's tree again spares every one of them a trip through the
+ * allocator. At most `per_kind` records of each kind are kept, in a table
+ * that each thread allocates when it first frees a node and that is freed,
+ * with the records, when the thread ends.
+ *
+ * The thread-local pointer to the table has nothing to construct or
+ * destroy, so reaching it costs no more than any thread-local variable; the
+ * object that frees the table when the thread ends is made once, with the
+ * table.
+ */
+constexpr int per_kind = 32;
+
+struct shelf {
+    void* records[per_kind];
+    int count;
+    std::size_t size; /* of the kind's record */
+};
+struct spare_table {
+    shelf shelves[kind_count];
+};
+
+/* NULL until the thread first keeps a node. */
+thread_local spare_table* spares = nullptr;
+/* Set once the table was freed at the thread's end: a node freed after
+ * that (by another object's destructor) goes straight to the heap. */
+thread_local bool spares_closed = false;
+
+struct spare_table_cleanup {
+    bool armed = false;
+    ~spare_table_cleanup() {
+        spares_closed = true;
+        if (spares == nullptr) return;
+        for (shelf& kept : spares->shelves)
+            while (kept.count > 0) std::free(kestrane::unshelve(kept.records[--kept.count], kept.size));
+        std::free(spares);
+        spares = nullptr;
+    }
+};
+thread_local spare_table_cleanup cleanup;
+
+void* take_spare(Kind kind) {
+    if (spares == nullptr) return nullptr;
+    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    return kept.count > 0 ? kestrane::unshelve(kept.records[--kept.count], kept.size) : nullptr;
+}
+
+void keep_spare(Kind kind, void* record, std::size_t size) {
+    if (spares == nullptr) {
+        if (spares_closed) {
+            std::free(record);
+            return;
+        }
+        spares = kestrane::allocate_zeroed<spare_table>();
+        cleanup.armed = true;
+    }
+    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    if (kept.count == per_kind) {
+        std::free(record);
+        return;
+    }
+    kestrane::shelve(record, size);
+    kept.size = size;
+    kept.records[kept.count++] = record;
+}
+
+/* A zero-filled record of a node kind, a kept one when there is one. */
+template <typename Node>
+Node* make_node(Kind kind) {
+    if (void* kept = take_spare(kind)) return static_cast<Node*>(std::memset(kept, 0, sizeof(Node)));
+    return kestrane::allocate_zeroed<Node>();
+}
 
 /*
  * The children still to be freed. Most trees are small and shallow, so the
@@ -33,7 +113,8 @@ public:
 
     bool empty() const { return size_ == 0; }
     Pending pop() { return entries_[--size_]; }
-    void push(Pending next) {
+    /* Inlined at each of the hundred places that push a child. */
+    [[gnu::always_inline]] void push(Pending next) {
         if (size_ == capacity_) grow();
         entries_[size_++] = next;
     }
@@ -76,9 +157,9 @@ void release_subtree(Kind kind, void* node) {
         if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
             pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
 #define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
-#define KESTRANE_NODE_END(kind) \
-        std::free(record);      \
-        break;                  \
+#define KESTRANE_NODE_END(kind)          \
+        keep_spare(Kind::k_##kind, record, sizeof(*record)); \
+        break;                           \
     }
 #include "kestrane_structure.h"
         }
@@ -91,7 +172,7 @@ extern "C" {
 
 #define KESTRANE_NODE(kind)                                                  \
     node_##kind* kestrane_node_##kind##_create(void) {                       \
-        return kestrane::allocate_zeroed<node_##kind>();                     \
+        return make_node<node_##kind>(Kind::k_##kind);                       \
     }                                                                        \
     void kestrane_node_##kind##_free(node_##kind* node) {                    \
         release_subtree(Kind::k_##kind, node);                               \

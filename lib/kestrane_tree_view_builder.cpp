@@ -1,7 +1,6 @@
 #include "kestrane_tree_view_builder.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,12 +38,36 @@ tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_b
 std::size_t blanks_of(void* spaces) { return reinterpret_cast<std::uintptr_t>(spaces); }
 void* deeper(void* spaces) { return reinterpret_cast<void*>(blanks_of(spaces) + 2); }
 
+/* Writes `value` in decimal, with a minus sign when negative, and returns
+ * the number of characters (at most 11). The view writes several numbers
+ * per node, and formatting them through printf cost the tree builder a
+ * third of its time. */
+std::size_t write_decimal(char* out, int value) {
+    char digits[10];
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::size_t length = 0;
+    if (value < 0) out[length++] = '-';
+    while (count > 0) out[length++] = digits[--count];
+    return length;
+}
+
 /* The line " [result]\n" that ends a label line. */
 struct line_tail {
     char text[24];
     std::size_t length;
-    explicit line_tail(int result)
-        : length(static_cast<std::size_t>(std::snprintf(text, sizeof text, " [%d]\n", result))) {}
+    explicit line_tail(int result) {
+        text[0] = ' ';
+        text[1] = '[';
+        length = 2 + write_decimal(text + 2, result);
+        text[length++] = ']';
+        text[length++] = '\n';
+        text[length] = '\0';
+    }
 };
 
 /* Writes a label line into `line`, which has room for it. */
@@ -82,10 +105,12 @@ void write_label(tree_view_builder* state, void* spaces, const char* label, int 
 /* An int field: its value on a line of its own, without indentation. */
 void write_number(tree_view_builder* state, int value) {
     char line[16];
-    const int length = std::snprintf(line, sizeof line, "%d\n", value);
-    if (char* at = reserve(state, static_cast<std::size_t>(length))) {
-        std::memcpy(at, line, static_cast<std::size_t>(length) + 1);
-        state->size += static_cast<std::size_t>(length);
+    std::size_t length = write_decimal(line, value);
+    line[length++] = '\n';
+    line[length] = '\0';
+    if (char* at = reserve(state, length)) {
+        std::memcpy(at, line, length + 1);
+        state->size += length;
     }
 }
 
@@ -104,7 +129,7 @@ bool goes_on(builder* self) {
 void write_child(build_result* child) {
     if (child == nullptr) return;
     std::free(child->query);
-    std::free(child);
+    kestrane::drop_result(child);
 }
 
 /*
@@ -122,7 +147,7 @@ constexpr std::size_t kCap = KESTRANE_TREE_VIEW_MAX_OUTPUT;
 
 std::size_t number_line_length(int value) {
     char line[16];
-    return static_cast<std::size_t>(std::snprintf(line, sizeof line, "%d\n", value));
+    return write_decimal(line, value) + 1;
 }
 
 #define KESTRANE_NODE(kind) std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total);
@@ -168,7 +193,7 @@ void refuse_oversized(builder* self, const Node* node, void* spaces,
 
 build_result* open_node(builder* self, void* spaces, const char* label) {
     tree_view_builder* state = state_of(self);
-    build_result* result = kestrane_build_result_create();
+    build_result* result = kestrane::make_result();
     ++state->nesting;
     write_label(state, spaces, label, result->build_result);
     return result;
@@ -211,7 +236,7 @@ kestrane_builder_info kestrane_tree_view_builder_info = {
 kestrane_builder_info* kestrane_tree_view_builder_get_info(void) { return &kestrane_tree_view_builder_info; }
 
 builder* kestrane_tree_view_builder_create(void) {
-    tree_view_builder* made = kestrane::allocate_zeroed<tree_view_builder>();
+    auto* made = static_cast<tree_view_builder*>(kestrane::allocate_builder_record(sizeof(tree_view_builder)));
 #define KESTRANE_NODE(kind) made->base.build_##kind = kestrane_##kind##_tree_view;
 #include "kestrane_structure.h"
     return &made->base;

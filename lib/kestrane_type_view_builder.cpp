@@ -1,5 +1,8 @@
 #include "kestrane_type_view_builder.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "kestrane_render.h"
@@ -40,9 +43,16 @@ build_result* kestrane_expression_type_view_builder(builder* self, node_expressi
      * also infers the node's type, which is read only afterwards. */
     build_result* result = kestrane_call_parent_build_expression(self, node, data);
     if (result == nullptr || node == nullptr) return result;
-    /* Type name, " ( ", the text, " ) ". */
+    /* Type name, " ( ", the text, " ) ", written around the text in the
+     * block that already holds it. */
+    const std::string_view type = kestrane_type_to_string(node->sql_type);
+    char prefix[32];
+    const std::size_t prefix_length = std::min(type.size(), sizeof prefix - 4);
+    std::memcpy(prefix, type.data(), prefix_length);
+    std::memcpy(prefix + prefix_length, " ( ", 3);
     kestrane::text annotated = kestrane::text::adopt(result->query);
-    annotated.prepend(" ( ").prepend(kestrane_type_to_string(node->sql_type)).append(" ) ");
+    annotated.prepend({prefix, prefix_length + 3});
+    annotated.append(" ) ");
     result->query = annotated.release();
     return result;
 }

@@ -51,8 +51,6 @@ bool translate_gathered(char* query, int builder_id) {
         case 0:
             std::printf("%s\n", statement);
             std::free(statement);
-            // A program on the other end of a pipe waits for each answer.
-            std::fflush(stdout);
             return true;
         case -1: std::printf("Error: no such builder\n"); break;
         case -2: std::printf("Error: invalid query\n"); break;
@@ -60,6 +58,21 @@ bool translate_gathered(char* query, int builder_id) {
         default: break;
     }
     return false;
+}
+
+// Reads one line of the stream. A program on the other end of a pipe
+// waits for each answer before it sends the next query, so the answers
+// written so far go out whenever the read may have to wait for input; while
+// the input already read ahead holds more lines, they are written in large
+// blocks rather than one system call per answer.
+char* read_line(char* line) {
+#if defined(__GLIBC__)
+    const bool read_ahead = stdin->_IO_read_ptr < stdin->_IO_read_end;
+#else
+    const bool read_ahead = false;
+#endif
+    if (!read_ahead) std::fflush(stdout);
+    return std::fgets(line, kLineSize, stdin);
 }
 
 int translate_stream(int builder_id) {
@@ -70,7 +83,7 @@ int translate_stream(int builder_id) {
         query[0] = '\0';
         bool input_ended = false;
         for (;;) {
-            if (std::fgets(line, kLineSize, stdin) == nullptr) {
+            if (read_line(line) == nullptr) {
                 input_ended = true;
                 break;
             }

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "kestrane_builder.h"
+#include "kestrane_mysql_builder.h"
 #include "kestrane_postgresql_builder.h"
+#include "kestrane_tree_view_builder.h"
 
 namespace {
 
@@ -44,6 +46,62 @@ TEST(Builder, DefaultBuilderFillsNodeAndOperatorSlots) {
         EXPECT_EQ(made->build_operator_overlaps, kestrane_operator_overlaps_default_builder);
         kestrane_builder_free(made);
     }
+}
+
+// Freed builder records serve later builders: whatever a freed builder
+// held (a parent, MySQL function slots, a tree view's state), the next
+// builder made from its record starts from a cleared one.
+TEST(Builder, BuildersMadeAfterOthersWereFreedStartCleared) {
+    for (int round = 0; round < 3; ++round) {
+        kestrane_builder_free(kestrane_mysql_builder_create());
+        kestrane_builder_free(kestrane_tree_view_builder_create());
+        builder* made = kestrane_default_builder_create();
+        builder* second = kestrane_postgresql_builder_create();
+        for (builder* fresh : {made, second}) {
+            EXPECT_EQ(fresh->parent, nullptr);
+#define KESTRANE_NODE_SLOT(kind) EXPECT_EQ(fresh->build_##kind, kestrane_##kind##_default_builder) << #kind;
+#define KESTRANE_OPERATOR_SLOT(op) EXPECT_EQ(fresh->build_operator_##op, kestrane_operator_##op##_default_builder) << #op;
+#define KESTRANE_FUNCTION_SLOT(name) EXPECT_EQ(kestrane_implements_function_##name(fresh), 0) << #name;
+#include "kestrane_builder_slots.h"
+        }
+        kestrane_builder_free(made);
+        kestrane_builder_free(second);
+        // A tree view made from a smaller freed record is still whole: only
+        // its node slots are filled, and it renders.
+        builder* tree = kestrane_tree_view_builder_create();
+        EXPECT_EQ(tree->parent, nullptr);
+        EXPECT_EQ(kestrane_implements_operator_addition(tree), 0);
+        EXPECT_EQ(kestrane_implements_function_abs(tree), 0);
+        EXPECT_EQ(kestrane_implements_main(tree), 1);
+        node_main* statement = kestrane_node_main_create();
+        build_result* rendered = kestrane_call_build_main(tree, statement, nullptr);
+        ASSERT_NE(rendered, nullptr);
+        ASSERT_NE(rendered->query, nullptr);
+        EXPECT_STREQ(rendered->query, "main [0]\n");
+        std::free(rendered->query);
+        std::free(rendered);
+        kestrane_node_main_free(statement);
+        kestrane_builder_free(tree);
+    }
+}
+
+// Result records handed back by slots serve later slots: a record made
+// after others were dropped starts without text and with code 0, whatever
+// the dropped ones carried.
+TEST(Builder, ResultRecordsMadeAfterDroppedOnesStartEmpty) {
+    build_result* dropped[40];
+    for (build_result*& record : dropped) {
+        record = kestrane::make_result();
+        record->build_result = -3;
+    }
+    for (build_result* record : dropped) kestrane::drop_result(record);
+    kestrane::drop_result(nullptr);
+    for (build_result*& record : dropped) {
+        record = kestrane::make_result();
+        EXPECT_EQ(record->query, nullptr);
+        EXPECT_EQ(record->build_result, 0);
+    }
+    for (build_result* record : dropped) std::free(record);
 }
 
 // Records what the last slot function received.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,58 @@ TEST(Program, StreamMode) {
         EXPECT_EQ(result.output, c.output) << c.what;
         EXPECT_EQ(result.status, c.status) << c.what;
     }
+}
+
+// A program at the other end of the pipes sends a query, waits for its
+// answer, and only then sends the next: every answer must reach it while
+// the program waits for more input, not when the program ends.
+TEST(Program, StreamAnswersEachQueryBeforeReadingTheNext) {
+    int to_program[2], from_program[2];
+    ASSERT_EQ(pipe(to_program), 0);
+    ASSERT_EQ(pipe(from_program), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(to_program[0], 0);
+        dup2(from_program[1], 1);
+        close(to_program[1]);
+        close(from_program[0]);
+        execl(KESTRANE_PROGRAM, KESTRANE_PROGRAM, "--mysql", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_program[0]);
+    close(from_program[1]);
+    // Reads what the program has written until `expected` is complete, or
+    // gives up after ten seconds without a byte.
+    auto answer = [&](std::size_t expected) {
+        std::string got;
+        char buffer[256];
+        while (got.size() < expected) {
+            pollfd readable{from_program[0], POLLIN, 0};
+            if (poll(&readable, 1, 10000) <= 0) break;
+            const ssize_t n = read(from_program[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    };
+    const struct {
+        std::string query, answer;
+    } conversation[] = {
+        {"SELECT a || b\nFROM t\n\n", "SELECT CONCAT(a, b) FROM t\n"},
+        {"SELECT 1\n\n", "SELECT 1\n"},
+        {"DELETE FROM t\n\n", "DELETE FROM t\n"},
+    };
+    for (const auto& exchange : conversation) {
+        ASSERT_EQ(write(to_program[1], exchange.query.data(), exchange.query.size()),
+                  static_cast<ssize_t>(exchange.query.size()));
+        EXPECT_EQ(answer(exchange.answer.size()), exchange.answer) << exchange.query;
+    }
+    close(to_program[1]);
+    EXPECT_EQ(answer(kThanks.size()), kThanks);
+    close(from_program[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 // A gathered query may hold 4095 characters, line breaks included.

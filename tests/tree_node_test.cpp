@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kestrane_build_result.h"
+#include "kestrane_builder.h"
 #include "kestrane_tree_node.h"
 
 namespace {
@@ -25,6 +27,42 @@ TEST(TreeNode, EveryKindIsCreatedZeroFilled) {
     }
 #include "kestrane_structure.h"
     EXPECT_EQ(kinds, 55);
+}
+
+// A node made after nodes of its kind were freed, whose records may serve
+// it again, is as clear as a new one, whatever the freed nodes held.
+TEST(TreeNode, NodesMadeAfterFreedOnesAreZeroFilled) {
+#define KESTRANE_NODE(kind)                                                    \
+    {                                                                          \
+        node_##kind* used[3];                                                  \
+        for (node_##kind*& node : used) {                                      \
+            node = kestrane_node_##kind##_create();                            \
+            node->sql_type = 17;                                               \
+        }                                                                      \
+        for (node_##kind* node : used) kestrane_node_##kind##_free(node);      \
+        for (int again = 0; again < 3; ++again) {                              \
+            node_##kind* node = kestrane_node_##kind##_create();               \
+            const auto* bytes = reinterpret_cast<const unsigned char*>(node);  \
+            for (std::size_t i = 0; i < sizeof(node_##kind); ++i)              \
+                ASSERT_EQ(bytes[i], 0) << #kind << " byte " << i;              \
+            used[again] = node;                                                \
+        }                                                                      \
+        for (node_##kind* node : used) kestrane_node_##kind##_free(node);      \
+    }
+#include "kestrane_structure.h"
+    // A parsed-like tree with texts, freed, then the same kinds again.
+    node_identifier* name = kestrane_node_identifier_create();
+    name->name = strdup("customer_name");
+    node_column_reference* column = kestrane_node_column_reference_create();
+    column->column_name = name;
+    kestrane_node_column_reference_free(column);
+    node_column_reference* again = kestrane_node_column_reference_create();
+    EXPECT_EQ(again->column_name, nullptr);
+    EXPECT_EQ(again->correlation_name, nullptr);
+    node_identifier* other = kestrane_node_identifier_create();
+    EXPECT_EQ(other->name, nullptr);
+    kestrane_node_identifier_free(other);
+    kestrane_node_column_reference_free(again);
 }
 
 // Each kind with every child field and text filled frees all of it: under
@@ -135,3 +173,33 @@ TEST(TreeNode, RecordLayoutFollowsTheDeclaredOrder) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Records kept for reuse after their free stay out of reach: a use of a
+// freed node, result or builder is still reported by AddressSanitizer,
+// though the memory was not given back to the heap.
+TEST(RecordReuseDeathTest, FreedRecordsAreStillReportedWhenUsed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            node_identifier* node = kestrane_node_identifier_create();
+            kestrane_node_identifier_free(node);
+            *reinterpret_cast<volatile char*>(node) = 1;
+        },
+        "use-after-poison|use-after-free");
+    EXPECT_DEATH(
+        {
+            build_result* result = kestrane::make_result();
+            kestrane::drop_result(result);
+            *reinterpret_cast<volatile char*>(result) = 1;
+        },
+        "use-after-poison|use-after-free");
+    EXPECT_DEATH(
+        {
+            builder* made = kestrane_default_builder_create();
+            kestrane_builder_free(made);
+            *reinterpret_cast<volatile char*>(made) = 1;
+        },
+        "use-after-poison|use-after-free");
+}
+#endif

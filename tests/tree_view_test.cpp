@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kestrane.h"
@@ -60,6 +61,14 @@ TEST(TreeView, PrintMakesOneLine) {
     line = kestrane_print(nullptr, const_cast<char*>("x"), -3);
     EXPECT_STREQ(line, "x [-3]\n");
     std::free(line);
+    // Every digit of the widest results, the sign of the smallest included.
+    const std::pair<int, const char*> widest[] = {
+        {2147483647, "x [2147483647]\n"}, {-2147483647 - 1, "x [-2147483648]\n"}, {10, "x [10]\n"}};
+    for (const auto& [result, expected] : widest) {
+        line = kestrane_print(nullptr, const_cast<char*>("x"), result);
+        EXPECT_STREQ(line, expected);
+        std::free(line);
+    }
 }
 
 // Every level of the tree indents two blanks more, so a long list (a deep
