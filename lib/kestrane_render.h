@@ -337,11 +337,13 @@ struct checked_allocator {
 };
 
 /*
- * A stack of records kept in blocks of a fixed size, for the loops that
- * walk a list or a chain as long as the statement. Each block is small
- * enough to come from memory the heap reuses from one translation to the
- * next rather than from pages mapped afresh, and records never move once
- * pushed, so the stack grows without copying what it holds.
+ * A stack of records, for the loops that walk a list or a chain as long as
+ * the statement. The first few records sit in the stack object itself, so
+ * the short lists and chains of everyday statements allocate nothing; the
+ * rest go in blocks of a fixed size, each small enough to come from memory
+ * the heap reuses from one translation to the next rather than from pages
+ * mapped afresh. Records never move once pushed, so the stack grows without
+ * copying what it holds.
  */
 template <typename T>
 class block_stack {
@@ -355,17 +357,23 @@ public:
     }
 
     void push(T record) {
-        if (size_ == blocks_.size() * kPerBlock)
+        if (size_ >= kInline && (size_ - kInline) == blocks_.size() * kPerBlock)
             blocks_.push_back(static_cast<T*>(checked_malloc(kPerBlock * sizeof(T))));
         new (&(*this)[size_]) T(std::move(record));
         ++size_;
     }
-    T& operator[](std::size_t index) { return blocks_[index / kPerBlock][index % kPerBlock]; }
+    T& operator[](std::size_t index) {
+        if (index < kInline) return reinterpret_cast<T*>(inline_)[index];
+        index -= kInline;
+        return blocks_[index / kPerBlock][index % kPerBlock];
+    }
     T& back() { return (*this)[size_ - 1]; }
     std::size_t size() const { return size_; }
 
 private:
+    static constexpr std::size_t kInline = 8;
     static constexpr std::size_t kPerBlock = sizeof(T) < 16 * 1024 ? 16 * 1024 / sizeof(T) : 1;
+    alignas(T) unsigned char inline_[kInline * sizeof(T)];
     std::vector<T*, checked_allocator<T*>> blocks_;
     std::size_t size_ = 0;
 };
