@@ -80,6 +80,15 @@ void* allocate_builder_record(std::size_t size);
 /* Keeps the record for the next builder, or frees it. NULL is ignored. */
 void release_builder_record(void* record);
 
+/*
+ * A heap copy of `length` bytes of `text` and a NUL, for a text that a
+ * parse-tree node will own (token texts, operator names). Texts freed with
+ * earlier trees are handed out again, so the copy costs no trip through
+ * the allocator; the block is an ordinary malloc'ed one all the same.
+ * Defined with the node records, which keep the freed texts.
+ */
+char* copy_node_text(const char* text, std::size_t length);
+
 }  // namespace kestrane
 
 #endif

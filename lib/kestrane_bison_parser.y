@@ -103,10 +103,7 @@ consteval const char* operator_name(const char (&stored)[N]) {
 #define OPERATOR(slot) kestrane_grammar::operator_name("operator_" #slot)
 
 char* copy_text(const char* text) {
-    const std::size_t size = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(kestrane::checked_malloc(size));
-    std::memcpy(copy, text, size);
-    return copy;
+    return kestrane::copy_node_text(text, std::strlen(text));
 }
 
 node_expression* operation(const char* name, node_expression* first, node_expression* second = nullptr,

@@ -1,5 +1,8 @@
 #include "kestrane_tree_node.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,8 +45,24 @@ struct shelf {
     int count;
     std::size_t size; /* of the kind's record */
 };
+/*
+ * Texts freed with their nodes are kept the same way, by size class, for
+ * the tokenizer's and the grammar's copies of the next parse: a statement
+ * hands out some fifteen token texts, and the C library takes a slow path
+ * for most of them when a whole tree's texts are freed at once. Class c
+ * holds blocks with room for at least (c + 1) * 16 bytes.
+ */
+constexpr std::size_t text_step = 16;
+constexpr std::size_t text_classes = 4;
+constexpr int per_text_class = 64;
+
+struct text_shelf {
+    void* blocks[per_text_class];
+    int count;
+};
 struct spare_table {
     shelf shelves[kind_count];
+    text_shelf texts[text_classes];
 };
 
 /* NULL until the thread first keeps a node. */
@@ -59,6 +78,10 @@ struct spare_table_cleanup {
         if (spares == nullptr) return;
         for (shelf& kept : spares->shelves)
             while (kept.count > 0) std::free(kestrane::unshelve(kept.records[--kept.count], kept.size));
+        for (std::size_t c = 0; c < text_classes; ++c) {
+            text_shelf& kept = spares->texts[c];
+            while (kept.count > 0) std::free(kestrane::unshelve(kept.blocks[--kept.count], (c + 1) * text_step));
+        }
         std::free(spares);
         spares = nullptr;
     }
@@ -71,16 +94,24 @@ void* take_spare(Kind kind) {
     return kept.count > 0 ? kestrane::unshelve(kept.records[--kept.count], kept.size) : nullptr;
 }
 
-void keep_spare(Kind kind, void* record, std::size_t size) {
-    if (spares == nullptr) {
-        if (spares_closed) {
-            std::free(record);
-            return;
-        }
+/* The table to keep freed records in, made when the thread first frees a
+ * node; NULL once the thread's end has freed it. */
+spare_table* spare_table_for_keeping() {
+    if (spares == nullptr && !spares_closed) {
         spares = kestrane::allocate_zeroed<spare_table>();
         cleanup.armed = true;
     }
-    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
+    return spares;
+}
+
+/* Inlined at the end of each kind's case in release_subtree, where the
+ * kind and the size are constants. */
+[[gnu::always_inline]] inline void keep_spare(spare_table* table, Kind kind, void* record, std::size_t size) {
+    if (table == nullptr) {
+        std::free(record);
+        return;
+    }
+    shelf& kept = table->shelves[static_cast<std::size_t>(kind)];
     if (kept.count == per_kind) {
         std::free(record);
         return;
@@ -88,6 +119,24 @@ void keep_spare(Kind kind, void* record, std::size_t size) {
     kestrane::shelve(record, size);
     kept.size = size;
     kept.records[kept.count++] = record;
+}
+
+/* Keeps a text freed with its node for a later copy, or frees it. */
+[[gnu::always_inline]] inline void keep_text(spare_table* table, char* text) {
+    if (text == nullptr) return;
+    if (table != nullptr) {
+        const std::size_t room = malloc_usable_size(text) / text_step;
+        if (room >= 1) {
+            const std::size_t c = std::min(room, text_classes) - 1;
+            text_shelf& kept = table->texts[c];
+            if (kept.count < per_text_class) {
+                kestrane::shelve(text, (c + 1) * text_step);
+                kept.blocks[kept.count++] = text;
+                return;
+            }
+        }
+    }
+    std::free(text);
 }
 
 /* A zero-filled record of a node kind, a kept one when there is one. */
@@ -145,28 +194,59 @@ private:
  */
 void release_subtree(Kind kind, void* node) {
     if (node == nullptr) return;
+    spare_table* const table = spare_table_for_keeping();
     pending_stack pending;
-    pending.push({kind, node});
-    while (!pending.empty()) {
-        const Pending next = pending.pop();
-        switch (next.kind) {
+    /* The last child of a node is freed next without a trip through the
+     * stack; the others wait there. */
+    Pending current{kind, node};
+    for (;;) {
+        Pending next{Kind{}, nullptr};
+        switch (current.kind) {
 #define KESTRANE_NODE(kind)                                    \
     case Kind::k_##kind: {                                     \
-        auto* record = static_cast<node_##kind*>(next.node);
-#define KESTRANE_CHILD(kind, field, child_kind)                      \
-        if (record->KESTRANE_FIELD_NAME(field) != nullptr)           \
-            pending.push({Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)});
-#define KESTRANE_TEXT(kind, field) std::free(record->KESTRANE_FIELD_NAME(field));
+        auto* record = static_cast<node_##kind*>(current.node);
+#define KESTRANE_CHILD(kind, field, child_kind)                           \
+        if (record->KESTRANE_FIELD_NAME(field) != nullptr) {              \
+            if (next.node != nullptr) pending.push(next);                 \
+            next = {Kind::k_##child_kind, record->KESTRANE_FIELD_NAME(field)}; \
+        }
+#define KESTRANE_TEXT(kind, field) keep_text(table, record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
-        keep_spare(Kind::k_##kind, record, sizeof(*record)); \
+        keep_spare(table, Kind::k_##kind, record, sizeof(*record)); \
         break;                           \
     }
 #include "kestrane_structure.h"
         }
+        if (next.node != nullptr)
+            current = next;
+        else if (!pending.empty())
+            current = pending.pop();
+        else
+            break;
     }
 }
 
 }  // namespace
+
+char* kestrane::copy_node_text(const char* text, std::size_t length) {
+    const std::size_t size = length + 1;
+    const std::size_t c = (size + text_step - 1) / text_step;
+    void* block = nullptr;
+    if (c <= text_classes) {
+        if (spares != nullptr && spares->texts[c - 1].count > 0) {
+            text_shelf& kept = spares->texts[c - 1];
+            block = kestrane::unshelve(kept.blocks[--kept.count], c * text_step);
+        } else {
+            block = kestrane::checked_malloc(c * text_step);
+        }
+    } else {
+        block = kestrane::checked_malloc(size);
+    }
+    auto* copy = static_cast<char*>(block);
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
 
 extern "C" {
 

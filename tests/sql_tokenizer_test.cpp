@@ -155,7 +155,18 @@ TEST(SqlTokenizer, CommentsAndBlanks) {
         Case{"a/* never closed", {{336, "a"}}},
         Case{"-1 - -a", {{45, ""}, {338, "1"}, {45, ""}, {45, ""}, {336, "a"}}},
         Case{" \t\r\n", {}},
-        Case{"", {}}});
+        Case{"", {}},
+        // Blanks of every kind before a token stay out of its text.
+        Case{"\t\r\n x \n'a b'\r\n1\t2.5 \n.5e1 \"q r\"\tcurrent_date\n\tSELECT , \r\n",
+             {{336, "x"},
+              {337, "'a b'"},
+              {338, "1"},
+              {339, "2.5"},
+              {339, ".5e1"},
+              {336, "\"q r\""},
+              {341, "current_date"},
+              {306, ""},
+              {44, ""}}}});
 }
 
 // A character that no token can hold prints its message and makes the
