@@ -108,8 +108,12 @@ const form standard_cast{open_cast, close_cast};
 extern "C" {
 
 build_result* kestrane_expression_default_builder(builder* self, node_expression* node, void*) {
-    kestrane::spine::level top;
-    if (kestrane::spine::classify(self, node, false, top)) return kestrane::spine::render(self, std::move(top));
+    /* A column, a constant or a CASE is no level of a spine; anything else
+     * may be. */
+    if (node->column_reference == nullptr && node->const_generic == nullptr && node->case_expression == nullptr) {
+        kestrane::spine::level top;
+        if (kestrane::spine::classify(self, node, false, top)) return kestrane::spine::render(self, std::move(top));
+    }
     /* Another operator node (OVERLAPS, or an operator slot this library
      * does not know) holds no leaf: it goes straight to its operator slot,
      * without a result made here only to be dropped. */

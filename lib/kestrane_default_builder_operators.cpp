@@ -195,14 +195,15 @@ operator_slot find_operator_slot(const char* name) {
 
 namespace spine {
 
-const form* standard_operator(kestrane_build_operator_multiplicity_function slot, const void** row) {
-    for (const operator_row& candidate : kOperators)
-        if (candidate.standard == slot) {
-            if (candidate.shape == ::form::overlaps) return nullptr;
-            *row = &candidate;
-            return &kOperatorLevel;
-        }
-    return nullptr;
+const form* operator_level(builder* self, const char* name, const void** row) {
+    const operator_row* found = find_row(name);
+    if (found == nullptr) return nullptr;
+    auto* function = self->*found->slot;
+    if (function == nullptr) return nullptr;
+    if (function != found->standard) return mysql_operator(function, row);
+    if (found->shape == ::form::overlaps) return nullptr;
+    *row = found;
+    return &kOperatorLevel;
 }
 
 }  // namespace spine

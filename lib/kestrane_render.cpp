@@ -22,14 +22,6 @@
 
 namespace kestrane {
 
-namespace {
-
-thread_local std::size_t overflows = 0;
-
-}  // namespace
-
-std::size_t text_overflows() { return overflows; }
-
 text text::adopt(char* owned) {
     text taken;
     if (owned != nullptr) {
@@ -46,23 +38,20 @@ text text::copy(const char* string) {
     return copied;
 }
 
-char* text::release() {
-    char* handed = block();
-    if (front_ != 0) std::memmove(handed, data_, size_ + 1);
-    data_ = nullptr;
-    size_ = capacity_ = front_ = 0;
-    return handed;
+void text::move_to_block_start() {
+    char* start = block();
+    std::memmove(start, data_, size_ + 1);
+    data_ = start;
+    front_ = 0;
 }
 
-bool text::fits(std::size_t more) {
-    if (overflowed_) return false;
-    if (more <= max_text_size && size_ <= max_text_size - more) return true;
+void text::overflow() {
+    if (overflowed_) return;
     std::free(block());
     data_ = nullptr;
     size_ = capacity_ = front_ = 0;
     overflowed_ = true;
-    ++overflows;
-    return false;
+    ++text_overflow_count;
 }
 
 void text::reserve_more(std::size_t more) {
@@ -72,7 +61,7 @@ void text::reserve_more(std::size_t more) {
      * child may sit in a larger block than it fills: the text grows into
      * that room before it asks for a larger block. */
     if (data_ != nullptr) {
-        capacity_ = malloc_usable_size(block()) - front_;
+        capacity_ = std::min(malloc_usable_size(block()) - front_, max_text_size + 1);
         if (needed <= capacity_) return;
     }
     /* Geometric growth: a text that pieces keep being joined to is copied a
@@ -80,10 +69,10 @@ void text::reserve_more(std::size_t more) {
     const std::size_t grown = std::min(needed + needed / 2, max_text_size + 1);
     char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
     data_ = grown_block + front_;
-    capacity_ = malloc_usable_size(grown_block) - front_;
+    capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size + 1);
 }
 
-text& text::append(std::string_view piece) {
+text& text::append_growing(std::string_view piece) {
     if (!fits(piece.size())) return *this;
     reserve_more(piece.size());
     if (!piece.empty()) std::memcpy(data_ + size_, piece.data(), piece.size());

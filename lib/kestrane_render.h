@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -61,7 +62,8 @@ inline constexpr int missing_part = -2;
 inline constexpr std::size_t max_text_size = KESTRANE_MAX_OUTPUT;
 
 /* How many texts have passed max_text_size in this thread so far. */
-std::size_t text_overflows();
+inline thread_local std::size_t text_overflow_count = 0;
+inline std::size_t text_overflows() { return text_overflow_count; }
 
 /*
  * A heap text, or none: the rendered text of a node. Absent and empty are
@@ -93,7 +95,9 @@ public:
         }
         return *this;
     }
-    ~text() { std::free(block()); }
+    ~text() {
+        if (data_ != nullptr) std::free(data_ - front_);
+    }
 
     /* Takes a heap text over; absent for NULL. */
     static text adopt(char* owned);
@@ -108,10 +112,26 @@ public:
     bool overflowed() const { return overflowed_; }
 
     /* Hands the heap text out (NULL when absent). */
-    char* release();
+    char* release() {
+        if (front_ != 0) move_to_block_start();
+        size_ = capacity_ = 0;
+        prepended_ = false;
+        return std::exchange(data_, nullptr);
+    }
 
     /* Appends a piece; an absent text becomes present. */
-    text& append(std::string_view piece);
+    text& append(std::string_view piece) {
+        /* The usual case, a short piece into room the text has, is done
+         * here; anything else below. */
+        const std::size_t length = piece.size();
+        if (data_ != nullptr && length < capacity_ - size_) {
+            std::memcpy(data_ + size_, piece.data(), length);
+            size_ += length;
+            data_[size_] = '\0';
+            return *this;
+        }
+        return append_growing(piece);
+    }
     /* Puts a piece in front; an absent text becomes present. */
     text& prepend(std::string_view piece);
 
@@ -127,7 +147,14 @@ private:
     }
     /* False (and the text overflowed) when `more` bytes would pass the
      * largest size. */
-    bool fits(std::size_t more);
+    bool fits(std::size_t more) {
+        if (!overflowed_ && more <= max_text_size && size_ <= max_text_size - more) return true;
+        overflow();
+        return false;
+    }
+    void overflow();
+    void move_to_block_start();
+    text& append_growing(std::string_view piece);
     void reserve_more(std::size_t more);
 
     char* data_ = nullptr;  /* the text's first byte */
@@ -144,10 +171,8 @@ private:
  * whole clause) keeps growing where it is instead of being copied into a
  * new block at every level that puts a keyword in front of it. */
 inline text operator+(text first, text second) {
-    if (first.overflowed()) return first;
-    if (second.overflowed()) return second;
-    if (!first.present()) return second;
-    if (!second.present()) return first;
+    if (!first.present()) return first.overflowed() ? std::move(first) : std::move(second);
+    if (!second.present()) return second.overflowed() ? std::move(second) : std::move(first);
     if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
     return std::move(first.append(second.view()));
 }

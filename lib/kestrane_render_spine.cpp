@@ -35,12 +35,7 @@ const form* cast_form(builder* self) {
 
 /* The form of the operator slot that the node's operator name reaches. */
 const form* operator_form(builder* self, const node_expression* node, const void** row) {
-    const operator_slot slot = find_operator_slot(node->operator_);
-    if (slot == nullptr) return nullptr;
-    auto* function = self->*slot;
-    if (function == nullptr) return nullptr;
-    if (const form* shape = standard_operator(function, row)) return shape;
-    return mysql_operator(function, row);
+    return operator_level(self, node->operator_, row);
 }
 
 /* Whether the builder's expression slot is one whose work is known here,
@@ -120,17 +115,50 @@ struct kept_level {
 
 }  // namespace
 
+namespace {
+build_result* render_levels(builder* self, level top, level second, slot_result& result);
+}  // namespace
+
 build_result* render(builder* self, level top) {
     slot_result result;
+    /* Most spines of everyday statements are one level deep (a = 1, f(x)):
+     * they are rendered without the walk's bookkeeping. */
+    {
+        top.codes_at_open = result.codes();
+        if (!top.shape->open(self, top, result)) {
+            text nothing;
+            if (top.annotated) annotate(top.node, nothing);
+            return result.finish(std::move(nothing));
+        }
+        bool annotated = false;
+        level next;
+        if (top.deep == nullptr || !known_expression_slot(self, annotated) ||
+            !classify(self, top.deep, annotated, next)) {
+            int inner_type = 0;
+            text inner = result.render(self, top.deep, inner_type);
+            top.shape->close(self, top, result, inner, inner_type);
+            if (top.annotated) annotate(top.node, inner);
+            return result.finish(std::move(inner));
+        }
+        return render_levels(self, std::move(top), std::move(next), result);
+    }
+}
+
+namespace {
+
+/* The walk of a spine of more than one level; `top` is open already. */
+build_result* render_levels(builder* self, level top, level second, slot_result& result) {
     block_stack<kept_level> levels;
     block_stack<text> befores;
     level at = std::move(top);
     text inner;
     int inner_type = 0;
     bool complete = true;
-    for (;;) {
-        at.codes_at_open = result.codes();
-        complete = at.shape->open(self, at, result);
+    for (bool opened = true;; opened = false) {
+        if (!opened) {
+            at.codes_at_open = result.codes();
+            complete = at.shape->open(self, at, result);
+        }
         int before = -1;
         if (at.before.present() || at.before.overflowed()) {
             before = static_cast<int>(befores.size());
@@ -139,6 +167,10 @@ build_result* render(builder* self, level top) {
         levels.push({at.node, at.shape, at.row, at.codes_at_open, at.before_type, before, at.annotated,
                      at.deep_second});
         if (!complete) break;
+        if (opened) {
+            at = std::move(second);
+            continue;
+        }
         node_expression* deep = at.deep;
         bool annotated = false;
         if (deep == nullptr || !known_expression_slot(self, annotated) || !classify(self, deep, annotated, at)) {
@@ -172,5 +204,7 @@ build_result* render(builder* self, level top) {
     }
     return result.finish(std::move(inner));
 }
+
+}  // namespace
 
 }  // namespace kestrane::spine

@@ -82,10 +82,12 @@ build_result* render(builder* self, level top);
 extern const form parentheses;
 extern const form standard_cast;
 extern const form mysql_cast;
-/* The form and row of a standard operator slot function; NULL for any
- * other function and for OVERLAPS, which is no level. */
-const form* standard_operator(kestrane_build_operator_multiplicity_function slot, const void** row);
-/* The same for the MySQL operator slot functions. */
+/* The form and row of the operator slot that the operator name `name`
+ * reaches in the builder: a standard or MySQL slot function; NULL for an
+ * unknown name, an empty slot, any other function, and for OVERLAPS, which
+ * is no level. */
+const form* operator_level(builder* self, const char* name, const void** row);
+/* The form and row of a MySQL operator slot function; NULL for any other. */
 const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, const void** row);
 /* Classifies a call leaf written generically by the standard function-call
  * slot (renders the call's name). */

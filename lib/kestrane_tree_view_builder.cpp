@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kestrane_alloc.h"
 #include "kestrane_render.h"
@@ -31,9 +32,18 @@ struct tree_view_builder {
     int nesting;      /* renderers running now */
     bool over_limit;  /* the view passed its cap: nothing more is written */
     bool too_deep;    /* the stack had no room for a child: nothing more is rendered */
+    /* The subtree the renderer called from outside renders, to be measured
+     * once the view grows large (see reserve); NULL once measured, or when
+     * some slot is not this view's own renderer. */
+    const void* root;
+    std::size_t (*measure_root)(const void* node, std::size_t blanks, std::size_t total);
+    std::size_t root_blanks;
 };
 
 tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_builder*>(self); }
+
+/* A view larger than this is measured whole before it grows further. */
+constexpr std::size_t kMeasureFrom = std::size_t{1} << 20;
 
 std::size_t blanks_of(void* spaces) { return reinterpret_cast<std::uintptr_t>(spaces); }
 void* deeper(void* spaces) { return reinterpret_cast<void*>(blanks_of(spaces) + 2); }
@@ -79,7 +89,10 @@ void write_label_line(char* line, std::size_t blanks, const char* label, std::si
 
 /* Room for `bytes` more bytes of the view, or NULL once the view would pass
  * its cap. */
+bool passes_cap(tree_view_builder* state);
+
 char* reserve(tree_view_builder* state, std::size_t bytes) {
+    if (state->size + bytes > kMeasureFrom && state->root != nullptr && passes_cap(state)) state->over_limit = true;
     if (state->over_limit || state->size + bytes > KESTRANE_TREE_VIEW_MAX_OUTPUT) {
         state->over_limit = true;
         return nullptr;
@@ -114,12 +127,14 @@ void write_number(tree_view_builder* state, int value) {
     }
 }
 
-/* Whether the view goes on: not past its cap, and with stack to render a
- * child (the view recurses once per level of the tree). */
-bool goes_on(builder* self) {
+/* Whether the view goes on to a child at the indentation `spaces`: not
+ * past its cap, and with stack to render it (the view recurses once per
+ * level of the tree). The stack is measured every eighth level, a few
+ * hundred bytes of frames apart, far less than the guard's reserve. */
+bool goes_on(builder* self, void* spaces) {
     tree_view_builder* state = state_of(self);
     if (state->over_limit || state->too_deep) return false;
-    if (kestrane::stack_has_room()) return true;
+    if (blanks_of(spaces) % 16 != 0 || kestrane::stack_has_room()) return true;
     state->too_deep = true;
     return false;
 }
@@ -140,8 +155,9 @@ void write_child(build_result* child) {
  *
  * The view of a deep tree is large (every level indents two blanks more),
  * and writing the cap's worth of it only to drop it costs far more than
- * counting: a view that would pass the cap is refused before anything is
- * written.
+ * counting. Once the view has grown past kMeasureFrom, the whole view is
+ * measured, once, and a view that would pass the cap is refused there; the
+ * views of everyday statements stay far smaller and are never measured.
  */
 constexpr std::size_t kCap = KESTRANE_TREE_VIEW_MAX_OUTPUT;
 
@@ -172,6 +188,13 @@ constexpr std::size_t kLabelTail = 5;
     }
 #include "kestrane_structure.h"
 
+/* The measures of the 55 kinds with one signature, for the record. */
+#define KESTRANE_NODE(kind)                                                                   \
+    std::size_t measure_any_##kind(const void* node, std::size_t blanks, std::size_t total) { \
+        return measure_##kind(static_cast<const node_##kind*>(node), blanks, total);          \
+    }
+#include "kestrane_structure.h"
+
 /* Whether every node slot holds this view's own renderer, as the measure
  * assumes. */
 bool renders_by_itself(const builder* self) {
@@ -181,14 +204,21 @@ bool renders_by_itself(const builder* self) {
     return true;
 }
 
-/* Before the renderer called from outside writes anything: whether the
- * view it would write passes the cap. */
-template <typename Node>
-void refuse_oversized(builder* self, const Node* node, void* spaces,
-                      std::size_t (*measure)(const Node*, std::size_t, std::size_t)) {
+/* The renderer called from outside notes the subtree it renders, for
+ * passes_cap. */
+void note_root(builder* self, const void* node, void* spaces,
+               std::size_t (*measure)(const void*, std::size_t, std::size_t)) {
     tree_view_builder* state = state_of(self);
-    if (state->nesting != 0 || !renders_by_itself(self)) return;
-    if (measure(node, blanks_of(spaces), 0) > kCap) state->over_limit = true;
+    if (state->nesting != 0) return;
+    state->root = renders_by_itself(self) ? node : nullptr;
+    state->measure_root = measure;
+    state->root_blanks = blanks_of(spaces);
+}
+
+/* Whether the whole view passes the cap; measured once. */
+bool passes_cap(tree_view_builder* state) {
+    const void* root = std::exchange(state->root, nullptr);
+    return state->measure_root(root, state->root_blanks, 0) > kCap;
 }
 
 build_result* open_node(builder* self, void* spaces, const char* label) {
@@ -215,6 +245,7 @@ build_result* close_node(builder* self, build_result* result) {
     state->size = state->capacity = 0;
     state->over_limit = false;
     state->too_deep = false;
+    state->root = nullptr;
     return result;
 }
 
@@ -256,13 +287,13 @@ char* kestrane_print(void* count, char* string, int result) {
  * rendered, nor once the stack has no room for another level. */
 #define KESTRANE_NODE(kind)                                                                      \
     build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
-        refuse_oversized(self, node, spaces, measure_##kind);                                    \
+        note_root(self, node, spaces, measure_any_##kind);                                        \
         build_result* result = open_node(self, spaces, #kind);                                   \
         if (node != nullptr) {
 #define KESTRANE_INT(kind, field)                                                                \
             if (!state_of(self)->over_limit) write_number(state_of(self), node->field);
 #define KESTRANE_CHILD(kind, field, child_kind)                                                  \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && goes_on(self))                    \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && goes_on(self, deeper(spaces)))    \
                 write_child(kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
 #define KESTRANE_NODE_END(kind)                                                                  \
         }                                                                                        \
