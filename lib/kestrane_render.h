@@ -125,7 +125,7 @@ public:
          * here; anything else below. */
         const std::size_t length = piece.size();
         if (data_ != nullptr && length < capacity_ - size_) {
-            std::memcpy(data_ + size_, piece.data(), length);
+            if (length != 0) std::memcpy(data_ + size_, piece.data(), length);
             size_ += length;
             data_[size_] = '\0';
             return *this;
