@@ -68,6 +68,13 @@ int kestrane_get_builder_id(char* name);
  * the parse failed or the tree was incomplete) or -3 (can not translate)
  * and leaves *output as it was. A NULL input counts as an invalid query
  * (-2); a NULL output pointer translates nothing and gives -3.
+ *
+ * Limits. A translation whose text would pass KESTRANE_MAX_OUTPUT (64 MiB)
+ * fails with -3. Rendering runs on the caller's stack when it has room
+ * enough; a statement nested deeper than that stack can hold is rendered
+ * on a private stack the call maps for the purpose (no thread is started)
+ * and releases before it returns; only a nesting that even the largest
+ * such stack cannot hold fails, with -2.
  */
 int kestrane_translate_query(char* input, char** output, int builder_id);
 

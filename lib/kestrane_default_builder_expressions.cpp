@@ -13,6 +13,7 @@
 #include "kestrane_builder.h"
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -70,13 +71,52 @@ build_result* render_operand(builder* self, node_expression* node, bool* hand_ov
     return result.release();
 }
 
+/* Parentheses as a level of a spine: the sub-expression between them,
+ * whose type the parenthesised expression takes. */
+bool open_parentheses(builder*, kestrane::spine::level& at, slot_result&) {
+    at.deep = at.node->expression_1;
+    return true;
+}
+void close_parentheses(builder*, kestrane::spine::level& at, slot_result&, text& inner, int inner_type) {
+    at.node->sql_type = inner_type;
+    inner.prepend("(").append(")");
+}
+
+/* A cast leaf as a level of a spine: the cast's operand is the deep part;
+ * the cast node and the expression both take the cast's type. A cast
+ * without operand renders nothing, nor does the expression around it. */
+bool open_cast(builder*, kestrane::spine::level& at, slot_result& result) {
+    node_cast_expression* cast = at.node->cast_expression;
+    if (!result.ready(cast->expression)) return false;
+    at.deep = cast->expression;
+    return true;
+}
+void close_cast(builder*, kestrane::spine::level& at, slot_result&, text& inner, int) {
+    node_cast_expression* cast = at.node->cast_expression;
+    cast->sql_type = cast->type;
+    inner.prepend("CAST(").append(" AS ").append(kestrane_type_to_string(cast->type)).append(")");
+    at.node->sql_type = cast->sql_type;
+}
+
 }  // namespace
+
+namespace kestrane::spine {
+const form parentheses{open_parentheses, close_parentheses};
+const form standard_cast{open_cast, close_cast};
+}  // namespace kestrane::spine
 
 extern "C" {
 
 build_result* kestrane_expression_default_builder(builder* self, node_expression* node, void*) {
-    /* An operator node holds no leaf: it goes straight to its operator
-     * slot, without a result made here only to be dropped. */
+    /* A column, a constant or a CASE is no level of a spine; anything else
+     * may be. */
+    if (node->column_reference == nullptr && node->const_generic == nullptr && node->case_expression == nullptr) {
+        kestrane::spine::level top;
+        if (kestrane::spine::classify(self, node, false, top)) return kestrane::spine::render(self, std::move(top));
+    }
+    /* Another operator node (OVERLAPS, or an operator slot this library
+     * does not know) holds no leaf: it goes straight to its operator slot,
+     * without a result made here only to be dropped. */
     if (node->operator_ != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
         node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr) {
         kestrane::operator_slot slot = kestrane::find_operator_slot(node->operator_);

@@ -15,6 +15,7 @@
 
 #include "kestrane_builder.h"
 #include "kestrane_render.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
 
@@ -63,7 +64,66 @@ text optional_part(const char* piece, text value) {
     return piece + std::move(value);
 }
 
+/* A call whose whole argument is a plain list that the standard list slot
+ * writes, with a last argument: the standard call slot writes it as
+ * name(earlier arguments, last argument) when the builder does not take
+ * the function over. */
+bool is_plain_call(builder* self, const node_expression* expression) {
+    const node_function_call* call = expression->function_call;
+    return call != nullptr && expression->column_reference == nullptr && expression->const_generic == nullptr &&
+           expression->cast_expression == nullptr && expression->case_expression == nullptr &&
+           expression->operator_ == nullptr && expression->expression_1 == nullptr &&
+           expression->expression_2 == nullptr && self->build_function_call == kestrane_function_call_default_builder &&
+           call->function_name != nullptr && call->expressions_list != nullptr &&
+           call->expressions_list->expression != nullptr && call->agregate_expression == nullptr &&
+           call->using_argument == nullptr && call->placing_from_for_argument == nullptr &&
+           call->in_argument == nullptr && call->from_for_argument == nullptr && call->trim_argument == nullptr &&
+           self->build_expressions_list == kestrane_expressions_list_default_builder;
+}
+
+/* The name is rendered (with its code) when the call is classified; the
+ * earlier arguments now; the last argument is the deep part. */
+bool open_call(builder* self, kestrane::spine::level& at, slot_result& result) {
+    node_function_call* call = at.node->function_call;
+    if (at.before_code != 0) result.fail(at.before_code);
+    text earlier = result.render(self, call->expressions_list->expressions_list);
+    at.before.append("(");
+    if (earlier.present()) at.before.append(earlier.view()).append(", ");
+    at.deep = call->expressions_list->expression;
+    return true;
+}
+
+void close_call(builder*, kestrane::spine::level& at, slot_result&, text& inner, int) {
+    node_function_call* call = at.node->function_call;
+    const auto* function = static_cast<const known_function*>(at.row);
+    call->sql_type = function != nullptr ? function->rule(call) : KESTRANE_TYPE_UNKNOWN;
+    inner.prepend(at.before.view()).append(")");
+    at.node->sql_type = call->sql_type;
+}
+
+constexpr kestrane::spine::form kCallLevel{open_call, close_call};
+
 }  // namespace
+
+namespace kestrane::spine {
+
+bool might_be_call(builder* self, const node_expression* node) { return is_plain_call(self, node); }
+
+bool classify_call(builder* self, node_expression* node, level& into) {
+    if (!is_plain_call(self, node)) return false;
+    slot_result scratch;
+    text name = scratch.render(self, node->function_call->function_name);
+    const known_function* function = find_function(name);
+    /* A builder that fills the function's slot takes the call over. */
+    if (function != nullptr && function->implements(self) != 0) return false;
+    into.shape = &kCallLevel;
+    into.row = function;
+    into.before = std::move(name);
+    into.before_code = scratch.code();
+    return true;
+}
+
+}  // namespace kestrane::spine
 
 extern "C" {
 

@@ -15,6 +15,7 @@
 #include "kestrane_builder.h"
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -85,123 +86,84 @@ bool has_required_parts(const node_expression* node, form shape) {
     return false;
 }
 
-/* The forms whose text begins with the first operand's text. */
-bool appends_to_left(form shape) { return shape != form::prefix && shape != form::overlaps; }
+const operator_row& row_of(const kestrane::spine::level& at) { return *static_cast<const operator_row*>(at.row); }
 
 /*
- * The row whose standard slot would render `operand` if the builder
- * rendered it now: the builder's expression slot is the standard one, which
- * hands a node without leaves that names an operator to that operator's
- * slot, and the builder's slot for the operator is the standard one too.
- * NULL for anything else.
+ * An operator as a level of a spine. The deep operand is the first, the
+ * one a left-leaning chain such as a = 1 OR a = 2 OR ... nests in; an infix
+ * operator whose first operand is no level but whose second is (b = c = a,
+ * NOT NOT a) follows the second, rendering the first before it.
  */
-const operator_row* standard_row_of(builder* self, const node_expression* operand) {
-    if (operand == nullptr || self->build_expression != kestrane_expression_default_builder) return nullptr;
-    if (operand->function_call != nullptr || operand->column_reference != nullptr ||
-        operand->const_generic != nullptr || operand->cast_expression != nullptr ||
-        operand->case_expression != nullptr || operand->operator_ == nullptr)
-        return nullptr;
-    const operator_row* row = find_row(operand->operator_);
-    if (row == nullptr || self->*row->slot != row->standard) return nullptr;
-    return row;
+bool open_operator(builder* self, kestrane::spine::level& at, slot_result& result) {
+    node_expression* node = at.node;
+    const operator_row& row = row_of(at);
+    if (!has_required_parts(node, row.shape)) {
+        result.fail();
+        return false;
+    }
+    at.deep_second = row.shape == form::infix && !kestrane::spine::might_nest(self, node->expression_1) &&
+                     kestrane::spine::might_nest(self, node->expression_2);
+    if (at.deep_second) {
+        at.before = result.render(self, node->expression_1, at.before_type);
+        at.deep = node->expression_2;
+    } else {
+        at.deep = node->expression_1;
+    }
+    return true;
 }
 
-/* Renders what follows the first operand in the forms that begin with it,
- * and writes the node's type from the first operand's type. */
-text render_after_left(slot_result& result, builder* self, node_expression* node, const operator_row& row,
-                       int left_type) {
-    int right_type = 0;
+/* The texts of the parts around the deep operand, joined with no
+ * separator (the pieces carry their blanks), and the type of the row's
+ * rule. */
+void close_operator(builder* self, kestrane::spine::level& at, slot_result& result, text& inner, int inner_type) {
+    node_expression* node = at.node;
+    const operator_row& row = row_of(at);
+    int other_type = 0;
     switch (row.shape) {
-        case form::infix: {
-            text right = result.render(self, node->expression_2, right_type);
-            node->sql_type = row.two_operands(left_type, right_type);
-            return row.piece + std::move(right);
-        }
+        case form::infix:
+            if (at.deep_second) {
+                node->sql_type = row.two_operands(at.before_type, inner_type);
+                inner.prepend(row.piece).prepend(at.before.view());
+            } else {
+                text right = result.render(self, node->expression_2, other_type);
+                node->sql_type = row.two_operands(inner_type, other_type);
+                inner.append(row.piece).append(right.view());
+            }
+            return;
+        case form::prefix:
+            node->sql_type = row.one_operand(inner_type);
+            inner.prepend(row.piece);
+            return;
         case form::postfix:
-            node->sql_type = row.one_operand(left_type);
-            return text::copy(row.piece);
+            node->sql_type = row.one_operand(inner_type);
+            inner.append(row.piece);
+            return;
         case form::range: {
             text low = result.render(self, node->expression_2);
             text high = result.render(self, node->expression_3);
             node->sql_type = KESTRANE_TYPE_BOOL;
-            return row.piece + std::move(low) + " AND " + std::move(high);
+            inner.append(row.piece).append(low.view()).append(" AND ").append(high.view());
+            return;
         }
         case form::truth: {
             text truth = result.render(self, node->const_boolean);
             node->sql_type = KESTRANE_TYPE_BOOL;
-            return row.piece + std::move(truth);
+            inner.append(row.piece).append(truth.view());
+            return;
         }
         case form::pattern: {
             /* The pattern and its ESCAPE part are joined by one blank. */
-            text pattern = result.render(self, node->expression_2, right_type);
+            text pattern = result.render(self, node->expression_2, other_type);
             text escape = result.render(self, node->escape);
-            node->sql_type = row.two_operands(left_type, right_type);
-            return row.piece + blank_join(std::move(pattern), std::move(escape));
+            node->sql_type = row.two_operands(inner_type, other_type);
+            inner.append(row.piece).append(blank_join(std::move(pattern), std::move(escape)).view());
+            return;
         }
-        case form::prefix:
-        case form::overlaps: break;
+        case form::overlaps: return;
     }
-    return text();
 }
 
-/*
- * The forms that begin with their first operand. A left-leaning chain such
- * as a = 1 OR a = 2 OR ... nests each operator in the first operand of the
- * next; where rendering that operand would only reach the standard slot of
- * another such operator, the chain is walked in a loop instead of through
- * the builder. The loop tests each operator's parts from the top down and
- * renders from the bottom up, exactly the order of the recursion, so the
- * texts, codes and types are the same; it needs no stack frame per
- * operator, and the chain's text grows in one place, so a chain of any
- * length renders in time linear in its text.
- */
-build_result* render_left_chain(builder* self, node_expression* top, const operator_row& top_row) {
-    struct level {
-        node_expression* node;
-        const operator_row* row;
-    };
-    std::vector<level, kestrane::checked_allocator<level>> levels;
-    bool incomplete = false;
-    for (level current{top, &top_row};;) {
-        levels.push_back(current);
-        if (!has_required_parts(current.node, current.row->shape)) {
-            incomplete = true;
-            break;
-        }
-        const operator_row* next = standard_row_of(self, current.node->expression_1);
-        if (next == nullptr || !appends_to_left(next->shape)) break;
-        current = {current.node->expression_1, next};
-    }
-
-    slot_result result;
-    std::size_t remaining = levels.size();
-    text left;
-    int left_type = 0;
-    if (incomplete) {
-        /* That operator renders nothing and writes no type; the one above
-         * it reads the type its node holds. */
-        result.fail();
-        --remaining;
-        left_type = levels[remaining].node->sql_type;
-    } else {
-        left = result.render(self, levels[remaining - 1].node->expression_1, left_type);
-    }
-    while (remaining > 0) {
-        node_expression* node = levels[--remaining].node;
-        left = std::move(left) + render_after_left(result, self, node, *levels[remaining].row, left_type);
-        left_type = node->sql_type;
-    }
-    return result.finish(std::move(left));
-}
-
-build_result* render_prefix(builder* self, node_expression* node, const operator_row& row) {
-    slot_result result;
-    if (!result.ready(node->expression_1)) return result.release();
-    int operand_type = 0;
-    text operand = result.render(self, node->expression_1, operand_type);
-    node->sql_type = row.one_operand(operand_type);
-    return result.finish(row.piece + std::move(operand));
-}
+constexpr kestrane::spine::form kOperatorLevel{open_operator, close_operator};
 
 /* Each side is put between parentheses around the middle piece. */
 build_result* render_overlaps(builder* self, node_expression* node, const operator_row& row) {
@@ -214,11 +176,12 @@ build_result* render_overlaps(builder* self, node_expression* node, const operat
 }
 
 build_result* render_operator(builder* self, node_expression* node, const operator_row& row) {
-    switch (row.shape) {
-        case form::prefix: return render_prefix(self, node, row);
-        case form::overlaps: return render_overlaps(self, node, row);
-        default: return render_left_chain(self, node, row);
-    }
+    if (row.shape == form::overlaps) return render_overlaps(self, node, row);
+    kestrane::spine::level top;
+    top.node = node;
+    top.shape = &kOperatorLevel;
+    top.row = &row;
+    return kestrane::spine::render(self, std::move(top));
 }
 
 }  // namespace
@@ -229,6 +192,21 @@ operator_slot find_operator_slot(const char* name) {
     const operator_row* row = find_row(name);
     return row == nullptr ? nullptr : row->slot;
 }
+
+namespace spine {
+
+const form* operator_level(builder* self, const char* name, const void** row) {
+    const operator_row* found = find_row(name);
+    if (found == nullptr) return nullptr;
+    auto* function = self->*found->slot;
+    if (function == nullptr) return nullptr;
+    if (function != found->standard) return mysql_operator(function, row);
+    if (found->shape == ::form::overlaps) return nullptr;
+    *row = found;
+    return &kOperatorLevel;
+}
+
+}  // namespace spine
 
 }  // namespace kestrane
 

@@ -15,6 +15,7 @@
 #include "kestrane_alloc.h"
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
 
@@ -346,6 +347,48 @@ build_result* kestrane_at_time_zone_mysql_builder(builder*, node_at_time_zone*, 
     slot_result result;
     return mysql::fail(result, mysql::detailed::at_time_zone);
 }
+
+}  // extern "C"
+
+namespace {
+
+/* A cast leaf as a level of a spine (see kestrane_render_spine.h): the
+ * cast's operand is the deep part, and the expression takes the cast's
+ * type when the cast gives text. When it gives none (a refused conversion,
+ * or an operand without text kept as it is), the expression gives none
+ * either, with code -2 when nothing inside it reported a code. */
+bool open_cast(builder*, kestrane::spine::level& at, slot_result& result) {
+    node_cast_expression* cast = at.node->cast_expression;
+    if (!result.ready(cast->expression)) return false;
+    at.deep = cast->expression;
+    return true;
+}
+
+void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text& inner, int inner_type) {
+    node_cast_expression* cast = at.node->cast_expression;
+    cast->sql_type = cast->type;
+    const int claimed = inner_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
+    std::optional<text> converted = mysql::cast(std::move(inner), claimed, cast->type);
+    if (!converted) {
+        result.fail(mysql::untranslatable);
+        inner = text();
+    } else {
+        inner = std::move(*converted);
+    }
+    if (!inner.present()) {
+        if (result.codes() == at.codes_at_open) result.fail();
+        return;
+    }
+    at.node->sql_type = cast->sql_type;
+}
+
+}  // namespace
+
+namespace kestrane::spine {
+const form mysql_cast{open_cast, close_cast};
+}  // namespace kestrane::spine
+
+extern "C" {
 
 build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_expression* node, void*) {
     slot_result result;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "kestrane_mysql_internal.h"
+#include "kestrane_render_spine.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -22,6 +23,21 @@ namespace mysql = kestrane::mysql;
 namespace detailed = kestrane::mysql::detailed;
 
 namespace kestrane::mysql {
+
+namespace {
+
+/* Appends `form` from `at` on to `filled`, the operands' texts put in. */
+void append_filled(text& filled, std::string_view form, std::size_t at, std::span<const text> operands) {
+    while (at < form.size()) {
+        const std::size_t mark = form.find('$', at);
+        filled.append(form.substr(at, mark == std::string_view::npos ? mark : mark - at));
+        if (mark == std::string_view::npos) break;
+        filled.append(operands[static_cast<std::size_t>(form[mark + 1] - '1')].view());
+        at = mark + 2;
+    }
+}
+
+}  // namespace
 
 /*
  * A form with its operands' texts put in: "$k" stands for operand k. A
@@ -36,21 +52,79 @@ text fill(std::string_view form, std::span<text> operands) {
         filled = std::move(operands[0]);
         at = 2;
     }
-    while (at < form.size()) {
-        const std::size_t mark = form.find('$', at);
-        filled.append(form.substr(at, mark == std::string_view::npos ? mark : mark - at));
-        if (mark == std::string_view::npos) break;
-        filled.append(operands[static_cast<std::size_t>(form[mark + 1] - '1')].view());
-        at = mark + 2;
-    }
+    append_filled(filled, form, at, operands);
     return filled;
+}
+
+/*
+ * The form filled in around `inner`, the text of operand `hole` (from 0),
+ * the other operands' texts given. A form that names that operand once is
+ * written around it in place, so a spine of such forms costs the length of
+ * its text; any other form is filled anew.
+ */
+void fill_around(std::string_view form, std::span<text> operands, std::size_t hole, text& inner) {
+    const char mark[] = {'$', static_cast<char>('1' + hole), '\0'};
+    const std::size_t at = form.find(mark);
+    if (at != std::string_view::npos && form.find(mark, at + 2) == std::string_view::npos) {
+        text head;
+        append_filled(head, form.substr(0, at), 0, operands);
+        inner.prepend(head.view());
+        append_filled(inner, form, at + 2, operands);
+        return;
+    }
+    operands[hole] = std::move(inner);
+    inner = fill(form, operands);
 }
 
 }  // namespace kestrane::mysql
 
 namespace {
 
+using kestrane::spine::level;
 using mysql::fill;
+using mysql::fill_around;
+
+/* Which operand of a two-operand rewrite a spine follows (see
+ * open_operator in the standard operators): the first, unless only the
+ * second nests further. The other is rendered before it when it comes
+ * first. */
+void choose_deep_operand(builder* self, level& at, slot_result& result) {
+    node_expression* node = at.node;
+    at.deep_second =
+        !kestrane::spine::might_nest(self, node->expression_1) && kestrane::spine::might_nest(self, node->expression_2);
+    if (at.deep_second) {
+        at.before = result.render(self, node->expression_1, at.before_type);
+        at.deep = node->expression_2;
+    } else {
+        at.deep = node->expression_1;
+    }
+}
+
+/* The operands' texts and types once the deep one is rendered, and which
+ * of them is the deep one; the other is rendered now when it follows. */
+struct operand_pair {
+    std::array<text, 2> texts;
+    std::array<int, 2> types{};
+    std::size_t hole = 0;
+};
+operand_pair pair_up(builder* self, level& at, slot_result& result, int inner_type, bool second_wanted = true) {
+    operand_pair pair;
+    if (at.deep_second) {
+        pair.texts[0] = std::move(at.before);
+        pair.types = {at.before_type, inner_type};
+        pair.hole = 1;
+    } else {
+        pair.types[0] = inner_type;
+        if (second_wanted) pair.texts[1] = result.render(self, at.node->expression_2, pair.types[1]);
+    }
+    return pair;
+}
+
+/* A level that renders nothing more and gives no text, with code -3. */
+void refuse(slot_result& result, text& inner) {
+    result.fail(mysql::untranslatable);
+    inner = text();
+}
 
 /* Result-type rules of the rewrites, from the types of the first and the
  * second operand. */
@@ -95,6 +169,11 @@ struct fixed_rewrite {
     X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, always<KESTRANE_TYPE_BOOL>)                          \
     X(not_iregex, 2, "NOT ($1 REGEXP $2)", false, always<KESTRANE_TYPE_BOOL>)
 
+#define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, type) \
+    constexpr fixed_rewrite kFixed_##op{operands, form, escape, type};
+KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ROW)
+#undef KESTRANE_MYSQL_FIXED_ROW
+
 /* Operators MySQL has no form for, with their detailed codes; their
  * operands are not looked at. */
 #define KESTRANE_MYSQL_FAILING_OPERATORS(X) \
@@ -102,20 +181,30 @@ struct fixed_rewrite {
     X(similar_to, detailed::similar_to)     \
     X(not_similar_to, detailed::not_similar_to)
 
-build_result* render_fixed(builder* self, node_expression* node, const fixed_rewrite& rewrite) {
-    slot_result result;
+bool open_fixed(builder* self, level& at, slot_result& result) {
+    const auto& rewrite = *static_cast<const fixed_rewrite*>(at.row);
+    node_expression* node = at.node;
     if (!(rewrite.operands == 1 ? result.ready(node->expression_1)
                                 : result.ready(node->expression_1, node->expression_2)))
-        return result.release();
-    std::array<text, 2> operands;
-    int first_type = 0;
-    int second_type = 0;
-    operands[0] = result.render(self, node->expression_1, first_type);
-    if (rewrite.operands == 2) operands[1] = result.render(self, node->expression_2, second_type);
-    text escape = rewrite.escape ? result.render(self, node->escape) : text();
-    node->sql_type = rewrite.type(first_type, second_type);
-    return result.finish(blank_join(fill(rewrite.form, operands), std::move(escape)));
+        return false;
+    if (rewrite.operands == 2) {
+        choose_deep_operand(self, at, result);
+    } else {
+        at.deep = node->expression_1;
+    }
+    return true;
 }
+
+void close_fixed(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
+    const auto& rewrite = *static_cast<const fixed_rewrite*>(at.row);
+    operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
+    text escape = rewrite.escape ? result.render(self, at.node->escape) : text();
+    at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
+    fill_around(rewrite.form, operands.texts, operands.hole, inner);
+    inner = blank_join(std::move(inner), std::move(escape));
+}
+
+constexpr kestrane::spine::form kFixedLevel{open_fixed, close_fixed};
 
 /* ---- IS and IS NOT --------------------------------------------------------------- */
 
@@ -126,15 +215,26 @@ using truth_forms = std::array<std::string_view, 3>;
 constexpr truth_forms kIs{"IF($1 IS NULL, 0, $1 != 0)", "IF($1 IS NULL, 0, $1 = 0)", "$1 IS NULL"};
 constexpr truth_forms kIsNot{"IF($1 IS NULL, 1, $1 = 0)", "IF($1 IS NULL, 1, $1 != 0)", "$1 IS NOT NULL"};
 
-build_result* render_truth(builder* self, node_expression* node, const truth_forms& forms) {
-    slot_result result;
-    if (!result.ready(node->expression_1, node->const_boolean)) return result.release();
-    std::array<text, 1> operand{result.render(self, node->expression_1)};
-    node->sql_type = KESTRANE_TYPE_BOOL;
-    const int value = node->const_boolean->value;
-    if (value < 1 || value > static_cast<int>(forms.size())) return result.release();
-    return result.finish(fill(forms[static_cast<std::size_t>(value - 1)], operand));
+bool open_truth(builder*, level& at, slot_result& result) {
+    if (!result.ready(at.node->expression_1, at.node->const_boolean)) return false;
+    at.deep = at.node->expression_1;
+    return true;
 }
+
+/* A boolean outside the three values gives no text. */
+void close_truth(builder*, level& at, slot_result&, text& inner, int) {
+    const auto& forms = *static_cast<const truth_forms*>(at.row);
+    at.node->sql_type = KESTRANE_TYPE_BOOL;
+    const int value = at.node->const_boolean->value;
+    if (value < 1 || value > static_cast<int>(forms.size())) {
+        inner = text();
+        return;
+    }
+    std::array<text, 1> operand;
+    fill_around(forms[static_cast<std::size_t>(value - 1)], operand, 0, inner);
+}
+
+constexpr kestrane::spine::form kTruthLevel{open_truth, close_truth};
 
 /* ---- arithmetic ------------------------------------------------------------------ */
 
@@ -214,6 +314,19 @@ constexpr std::array kSubtractionCases{
 constexpr std::array kMultiplicationCases{fails(either_interval, detailed::interval_multiplication)};
 constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_division)};
 
+/* An arithmetic operator: the cases that apply to it, and its standard
+ * form for when none does. */
+struct arithmetic_row {
+    std::span<const arithmetic_case> cases;
+    const standard_infix* standard;
+};
+
+bool open_arithmetic(builder* self, level& at, slot_result& result) {
+    if (!result.ready(at.node->expression_1, at.node->expression_2)) return false;
+    choose_deep_operand(self, at, result);
+    return true;
+}
+
 /*
  * Where no case applies, the operator keeps its standard form. That form
  * is written here from the operands already rendered, with the standard
@@ -221,29 +334,76 @@ constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_di
  * both operands a second time, and in a chain such as a + b + c + ... each
  * level would double the work of the levels below it.
  */
-build_result* render_arithmetic(builder* self, node_expression* node, std::span<const arithmetic_case> cases,
-                                const standard_infix& standard) {
-    slot_result result;
-    if (!result.ready(node->expression_1, node->expression_2)) return result.release();
-    std::array<text, 2> operands;
-    std::array<int, 2> types{};
-    operands[0] = result.render(self, node->expression_1, types[0]);
-    operands[1] = result.render(self, node->expression_2, types[1]);
-    for (const arithmetic_case& rewrite : cases) {
+void close_arithmetic(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
+    const auto& row = *static_cast<const arithmetic_row*>(at.row);
+    operand_pair operands = pair_up(self, at, result, inner_type);
+    const auto& types = operands.types;
+    for (const arithmetic_case& rewrite : row.cases) {
         if (!rewrite.applies(types[0], types[1])) continue;
-        if (rewrite.form.empty()) return mysql::fail(result, rewrite.detail);
+        if (rewrite.form.empty()) {
+            mysql::mark_failed(result, rewrite.detail);
+            inner = text();
+            return;
+        }
         if (rewrite.to_timestamp != 0) {
             const std::size_t index = static_cast<std::size_t>(rewrite.to_timestamp - 1);
+            text& converted_text = index == operands.hole ? inner : operands.texts[index];
             std::optional<text> converted =
-                mysql::cast(std::move(operands[index]), types[index], KESTRANE_TYPE_TIMESTAMP);
-            if (!converted) return mysql::refuse(result);
-            operands[index] = std::move(*converted);
+                mysql::cast(std::move(converted_text), types[index], KESTRANE_TYPE_TIMESTAMP);
+            if (!converted) return refuse(result, inner);
+            converted_text = std::move(*converted);
         }
-        node->sql_type = rewrite.type;
-        return result.finish(fill(rewrite.form, operands));
+        at.node->sql_type = rewrite.type;
+        fill_around(rewrite.form, operands.texts, operands.hole, inner);
+        return;
     }
-    node->sql_type = standard.rule(types[0], types[1]);
-    return result.finish(std::move(operands[0]) + standard.piece + std::move(operands[1]));
+    at.node->sql_type = row.standard->rule(types[0], types[1]);
+    if (operands.hole == 0)
+        inner.append(row.standard->piece).append(operands.texts[1].view());
+    else
+        inner.prepend(row.standard->piece).prepend(operands.texts[0].view());
+}
+
+constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
+
+constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction};
+constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
+constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
+
+/*
+ * The negation of an interval is the interval with each term negated:
+ * -INTERVAL '1 day 2 hours' is INTERVAL -1 day + INTERVAL -2 hour. An
+ * interval in any other form (in parentheses, a call) cannot be negated
+ * term by term and is refused. Everything else keeps the standard form,
+ * written from the operand already rendered (see close_arithmetic).
+ */
+bool open_uminus(builder*, level& at, slot_result& result) {
+    if (!result.ready(at.node->expression_1)) return false;
+    at.deep = at.node->expression_1;
+    return true;
+}
+
+void close_uminus(builder*, level& at, slot_result& result, text& inner, int inner_type) {
+    if (inner_type != KESTRANE_TYPE_INTERVAL) {
+        at.node->sql_type = kStandard_uminus.rule(inner_type);
+        inner.prepend(kStandard_uminus.piece);
+        return;
+    }
+    std::optional<text> negated = mysql::negated_interval(inner.view());
+    if (!negated) return refuse(result, inner);
+    at.node->sql_type = KESTRANE_TYPE_INTERVAL;
+    inner = std::move(*negated);
+}
+
+constexpr kestrane::spine::form kUminusLevel{open_uminus, close_uminus};
+
+build_result* render_level(builder* self, node_expression* node, const kestrane::spine::form& shape, const void* row) {
+    level top;
+    top.node = node;
+    top.shape = &shape;
+    top.row = row;
+    return kestrane::spine::render(self, std::move(top));
 }
 
 /* ---- OVERLAPS --------------------------------------------------------------------- */
@@ -280,8 +440,7 @@ extern "C" {
 
 #define KESTRANE_MYSQL_FIXED_SLOT(op, operands, form, escape, type)                                     \
     build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
-        static constexpr fixed_rewrite rewrite{operands, form, escape, type};                          \
-        return render_fixed(self, node, rewrite);                                                      \
+        return render_level(self, node, kFixedLevel, &kFixed_##op);                                    \
     }
 KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_SLOT)
 #undef KESTRANE_MYSQL_FIXED_SLOT
@@ -295,49 +454,31 @@ KESTRANE_MYSQL_FAILING_OPERATORS(KESTRANE_MYSQL_FAILING_SLOT)
 #undef KESTRANE_MYSQL_FAILING_SLOT
 
 build_result* kestrane_operator_is_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_truth(self, node, kIs);
+    return render_level(self, node, kTruthLevel, &kIs);
 }
 
 build_result* kestrane_operator_is_not_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_truth(self, node, kIsNot);
+    return render_level(self, node, kTruthLevel, &kIsNot);
 }
 
 build_result* kestrane_operator_addition_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_arithmetic(self, node, kAdditionCases, kStandard_addition);
+    return render_level(self, node, kArithmeticLevel, &kAddition);
 }
 
 build_result* kestrane_operator_substraction_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_arithmetic(self, node, kSubtractionCases, kStandard_substraction);
+    return render_level(self, node, kArithmeticLevel, &kSubtraction);
 }
 
 build_result* kestrane_operator_multiplicity_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_arithmetic(self, node, kMultiplicationCases, kStandard_multiplicity);
+    return render_level(self, node, kArithmeticLevel, &kMultiplication);
 }
 
 build_result* kestrane_operator_divide_mysql_builder(builder* self, node_expression* node, void*) {
-    return render_arithmetic(self, node, kDivisionCases, kStandard_divide);
+    return render_level(self, node, kArithmeticLevel, &kDivision);
 }
 
-/*
- * The negation of an interval is the interval with each term negated:
- * -INTERVAL '1 day 2 hours' is INTERVAL -1 day + INTERVAL -2 hour. An
- * interval in any other form (in parentheses, a call) cannot be negated
- * term by term and is refused. Everything else keeps the standard form,
- * written from the operand already rendered (see render_arithmetic).
- */
 build_result* kestrane_operator_uminus_mysql_builder(builder* self, node_expression* node, void*) {
-    slot_result result;
-    if (!result.ready(node->expression_1)) return result.release();
-    int type = 0;
-    text operand = result.render(self, node->expression_1, type);
-    if (type != KESTRANE_TYPE_INTERVAL) {
-        node->sql_type = kStandard_uminus.rule(type);
-        return result.finish(kStandard_uminus.piece + std::move(operand));
-    }
-    std::optional<text> negated = mysql::negated_interval(operand.view());
-    if (!negated) return mysql::refuse(result);
-    node->sql_type = KESTRANE_TYPE_INTERVAL;
-    return result.finish(std::move(*negated));
+    return render_level(self, node, kUminusLevel, nullptr);
 }
 
 build_result* kestrane_operator_overlaps_mysql_builder(builder* self, node_expression* node, void*) {
@@ -345,3 +486,34 @@ build_result* kestrane_operator_overlaps_mysql_builder(builder* self, node_expre
 }
 
 }  // extern "C"
+
+namespace kestrane::spine {
+
+const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, const void** row) {
+    struct entry {
+        kestrane_build_operator_multiplicity_function slot;
+        const form* shape;
+        const void* row;
+    };
+    static constexpr entry kLevels[] = {
+#define KESTRANE_MYSQL_FIXED_ENTRY(op, operands, form, escape, type) \
+    {kestrane_operator_##op##_mysql_builder, &kFixedLevel, &kFixed_##op},
+        KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ENTRY)
+#undef KESTRANE_MYSQL_FIXED_ENTRY
+        {kestrane_operator_is_mysql_builder, &kTruthLevel, &kIs},
+        {kestrane_operator_is_not_mysql_builder, &kTruthLevel, &kIsNot},
+        {kestrane_operator_addition_mysql_builder, &kArithmeticLevel, &kAddition},
+        {kestrane_operator_substraction_mysql_builder, &kArithmeticLevel, &kSubtraction},
+        {kestrane_operator_multiplicity_mysql_builder, &kArithmeticLevel, &kMultiplication},
+        {kestrane_operator_divide_mysql_builder, &kArithmeticLevel, &kDivision},
+        {kestrane_operator_uminus_mysql_builder, &kUminusLevel, nullptr},
+    };
+    for (const entry& candidate : kLevels)
+        if (candidate.slot == slot) {
+            *row = candidate.row;
+            return candidate.shape;
+        }
+    return nullptr;
+}
+
+}  // namespace kestrane::spine

@@ -128,6 +128,11 @@ inline node_expression* argument_before_last(slot_result& result, node_function_
  * forms are the library's own tables; '$' appears in them only as a mark. */
 text fill(std::string_view form, std::span<text> operands);
 
+/* The form filled in around `inner`, the text of operands[hole]: in place
+ * (the form's text before and after it put around it) when the form names
+ * that operand once, else filled anew; `operands` gives the other texts. */
+void fill_around(std::string_view form, std::span<text> operands, std::size_t hole, text& inner);
+
 /* An interval as the cast writes it ("INTERVAL " and terms joined by
  * " + INTERVAL "), each term negated; nothing for any other text. */
 std::optional<text> negated_interval(std::string_view interval);

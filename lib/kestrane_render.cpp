@@ -2,9 +2,21 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_ASAN 1
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#else
+#define KESTRANE_ASAN 0
+#endif
 
 #include "kestrane_alloc.h"
 
@@ -26,6 +38,22 @@ text text::copy(const char* string) {
     return copied;
 }
 
+void text::move_to_block_start() {
+    char* start = block();
+    std::memmove(start, data_, size_ + 1);
+    data_ = start;
+    front_ = 0;
+}
+
+void text::overflow() {
+    if (overflowed_) return;
+    std::free(block());
+    data_ = nullptr;
+    size_ = capacity_ = front_ = 0;
+    overflowed_ = true;
+    ++text_overflow_count;
+}
+
 void text::reserve_more(std::size_t more) {
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
@@ -33,17 +61,19 @@ void text::reserve_more(std::size_t more) {
      * child may sit in a larger block than it fills: the text grows into
      * that room before it asks for a larger block. */
     if (data_ != nullptr) {
-        capacity_ = malloc_usable_size(data_);
+        capacity_ = std::min(malloc_usable_size(block()) - front_, max_text_size + 1);
         if (needed <= capacity_) return;
     }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
-    const std::size_t grown = needed + needed / 2;
-    data_ = static_cast<char*>(checked_realloc(data_, grown));
-    capacity_ = malloc_usable_size(data_);
+    const std::size_t grown = std::min(needed + needed / 2, max_text_size + 1);
+    char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
+    data_ = grown_block + front_;
+    capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size + 1);
 }
 
-text& text::append(std::string_view piece) {
+text& text::append_growing(std::string_view piece) {
+    if (!fits(piece.size())) return *this;
     reserve_more(piece.size());
     if (!piece.empty()) std::memcpy(data_ + size_, piece.data(), piece.size());
     size_ += piece.size();
@@ -52,11 +82,33 @@ text& text::append(std::string_view piece) {
 }
 
 text& text::prepend(std::string_view piece) {
-    reserve_more(piece.size());
-    if (size_ != 0) std::memmove(data_ + piece.size(), data_, size_);
-    if (!piece.empty()) std::memcpy(data_, piece.data(), piece.size());
-    size_ += piece.size();
-    data_[size_] = '\0';
+    if (!fits(piece.size())) return *this;
+    const std::size_t length = piece.size();
+    if (data_ != nullptr && length <= front_) {
+        data_ -= length;
+        front_ -= length;
+        capacity_ += length;
+    } else if (!prepended_) {
+        /* The first piece put in front: the text moves up in its block. */
+        reserve_more(length);
+        if (size_ != 0) std::memmove(data_ + length, data_, size_ + 1);
+        else data_[length] = '\0';
+    } else {
+        /* Again: the text moves into a new block with room in front of it
+         * as large as half the text, and room after it as before. */
+        const std::size_t room = std::min(length + (size_ + length) / 2, max_text_size);
+        const std::size_t after = capacity_ > size_ ? capacity_ - size_ : 1;
+        char* moved = static_cast<char*>(checked_malloc(room + size_ + after));
+        if (data_ != nullptr) std::memcpy(moved + room, data_, size_);
+        moved[room + size_] = '\0';
+        std::free(block());
+        data_ = moved + room - length;
+        front_ = room - length;
+        capacity_ = length + size_ + after;
+    }
+    prepended_ = true;
+    if (length != 0) std::memcpy(data_, piece.data(), length);
+    size_ += length;
     return *this;
 }
 
@@ -72,6 +124,10 @@ struct stack_window {
  * translations from different threads one after the other; each thread has
  * a stack of its own. */
 thread_local stack_window window;
+/* Set when the guard refuses a child; cleared by forget_stack_shortage. */
+thread_local bool ran_short = false;
+/* The deepest frame the guard has measured on a private stack. */
+thread_local std::uintptr_t deepest = 0;
 
 void resolve_own_stack(stack_window& into) {
     into = {true, 0, 0};
@@ -86,16 +142,34 @@ void resolve_own_stack(stack_window& into) {
     pthread_attr_destroy(&attributes);
 }
 
+std::uintptr_t frame_address() {
+    /* The frame address is that of the real stack even where a sanitizer
+     * moves local variables elsewhere. */
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
 }  // namespace
 
 bool stack_has_room() {
-    /* The frame address is that of the real stack even where a sanitizer
-     * moves local variables elsewhere. */
-    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t here = frame_address();
     if (!window.resolved) resolve_own_stack(window);
     if (here < window.low || here >= window.high) return true;
-    return here - window.low >= render_stack_reserve;
+    if (here < deepest) deepest = here;
+    if (here - window.low >= render_stack_reserve) return true;
+    ran_short = true;
+    return false;
 }
+
+std::size_t stack_room() {
+    const std::uintptr_t here = frame_address();
+    if (!window.resolved) resolve_own_stack(window);
+    if (here < window.low || here >= window.high) return 0;
+    const std::size_t below = here - window.low;
+    return below > render_stack_reserve ? below - render_stack_reserve : 0;
+}
+
+bool stack_ran_short() { return ran_short; }
+void forget_stack_shortage() { ran_short = false; }
 
 void use_render_stack(void* low, std::size_t size) {
     if (low == nullptr) {
@@ -105,6 +179,96 @@ void use_render_stack(void* low, std::size_t size) {
     window.resolved = true;
     window.low = reinterpret_cast<std::uintptr_t>(low);
     window.high = window.low + size;
+}
+
+/* ---- private stacks ------------------------------------------------------ */
+
+namespace {
+
+/* What the private stack runs, and the way back to the caller. */
+struct private_call {
+    void (*body)(void*);
+    void* argument;
+    ucontext_t caller;
+    ucontext_t callee;
+    /* The caller's stack, as the sanitizer knows it, while the body runs. */
+    const void* caller_bottom = nullptr;
+    std::size_t caller_size = 0;
+};
+
+/* makecontext passes only ints; the call travels in a thread variable,
+ * read once as the private stack starts. */
+thread_local private_call* starting = nullptr;
+
+void run_private_call() {
+    private_call* call = starting;
+#if KESTRANE_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &call->caller_bottom, &call->caller_size);
+#endif
+    call->body(call->argument);
+#if KESTRANE_ASAN
+    /* This stack is never entered again. */
+    __sanitizer_start_switch_fiber(nullptr, call->caller_bottom, call->caller_size);
+#endif
+    swapcontext(&call->callee, &call->caller);
+}
+
+}  // namespace
+
+bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argument) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = (requested + page - 1) / page * page;
+    /* Pages are committed only as deep as the render goes; the lowest page
+     * stays inaccessible, so a frame that somehow passed the guard faults
+     * rather than writing over other memory. */
+    void* mapped = mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                        -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    char* guard_page = static_cast<char*>(mapped);
+    char* low = guard_page + page;
+    if (mprotect(guard_page, page, PROT_NONE) != 0) {
+        munmap(mapped, size + page);
+        return false;
+    }
+
+    private_call call{body, argument, {}, {}};
+    if (getcontext(&call.callee) != 0) {
+        munmap(mapped, size + page);
+        return false;
+    }
+    call.callee.uc_stack.ss_sp = low;
+    call.callee.uc_stack.ss_size = size;
+    call.callee.uc_link = nullptr;
+    makecontext(&call.callee, run_private_call, 0);
+
+    const stack_window own = window;
+    const std::uintptr_t own_deepest = deepest;
+    window = {true, reinterpret_cast<std::uintptr_t>(low), reinterpret_cast<std::uintptr_t>(low) + size};
+    deepest = window.high;
+    starting = &call;
+#if KESTRANE_ASAN
+    void* fake_stack = nullptr;
+    __sanitizer_start_switch_fiber(&fake_stack, low, size);
+#endif
+    swapcontext(&call.caller, &call.callee);
+#if KESTRANE_ASAN
+    __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+    {
+        /* Frames that did not return (the first one) left their red zones
+         * marked in the shadow of this stack, and the memory goes back to
+         * the system to come back as anything. The frames below the deepest
+         * the guard measured stay within its reserve. */
+        const std::uintptr_t used_from = deepest - window.low > render_stack_reserve
+                                             ? deepest - render_stack_reserve
+                                             : window.low;
+        __asan_unpoison_memory_region(reinterpret_cast<void*>(used_from), window.high - used_from);
+    }
+#endif
+    starting = nullptr;
+    window = own;
+    deepest = own_deepest;
+    munmap(mapped, size + page);
+    return true;
 }
 
 }  // namespace kestrane

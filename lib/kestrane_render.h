@@ -16,25 +16,27 @@
  * Texts are owned by `kestrane::text`, which knows its length and grows in
  * place as pieces are appended to it.
  *
- * Depth. Lists and left-leaning operator chains, the only nestings whose
- * depth the grammar does not bound, are rendered in loops (render_list,
- * and the operators' own loop), so their length costs no stack. Every other
- * nesting (parentheses, calls inside calls, prefix operators, right-leaning
- * chains, casts of casts) recurses through the builder, some hundreds of
- * bytes of stack per level. Every child is rendered through
- * `slot_result::render`, which first checks that the thread's stack still
- * has `render_stack_reserve` bytes left (`stack_has_room`); when it has
- * not, the child is not rendered and the result carries code -2, so a tree
- * too deep for the stack fails its translation instead of overflowing the
- * stack. On the 8 MB stack of a program's main thread an optimised build
- * renders about 9,000 levels of calls inside calls and about 30,000 levels
- * of parentheses or prefix operators, more than the grammar can nest.
+ * Depth. Lists and expression spines (operator chains, parentheses,
+ * casts, calls in their last argument, prefix operators), the nestings
+ * that grow with the statement, are rendered in loops (render_list, and
+ * kestrane_render_spine.h), so they cost no stack. Every other nesting (CASE
+ * in CASE, calls in a first argument, MySQL's function rewrites, slots this
+ * library does not know) recurses through the builder, one to two
+ * kilobytes of stack per level. Every child is rendered through
+ * `slot_result::render`, which first checks that the stack still has
+ * `render_stack_reserve` bytes left (`stack_has_room`); when it has not,
+ * the child is not rendered and the result carries code -2, so a tree too
+ * deep for the stack fails its rendering instead of overflowing the stack.
+ * The library's translate call then renders again on a private stack
+ * large enough for the statement (run_on_private_stack).
  */
 #ifndef KESTRANE_RENDER_H
 #define KESTRANE_RENDER_H
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,34 +52,52 @@ namespace kestrane {
 inline constexpr int missing_part = -2;
 
 /*
+ * The largest text a rendering writes. Output grows with its input, but a
+ * rewrite that names an operand twice doubles the text at every level it
+ * nests (MySQL's IS TRUE, IS DISTINCT FROM), so a short chain of them would
+ * ask for more memory than there is. A text that would pass this size
+ * stops growing, and the slot that made it, with every slot around it,
+ * fails with code -3 (see slot_result).
+ */
+inline constexpr std::size_t max_text_size = KESTRANE_MAX_OUTPUT;
+
+/* How many texts have passed max_text_size in this thread so far. */
+inline thread_local std::size_t text_overflow_count = 0;
+inline std::size_t text_overflows() { return text_overflow_count; }
+
+/*
  * A heap text, or none: the rendered text of a node. Absent and empty are
  * different: an absent text drops out of a join entirely, an empty one is
  * still "a text" to the slots that ask whether a child produced one.
  *
  * The text knows its length, so appending to it costs the length of the
- * piece appended, not of the text: the joins below grow a text in place. (The C joining functions cannot do that, as they must measure
- * their first input on every call.) The joins give exactly the texts of
+ * piece appended, not of the text: the joins below grow a text in place.
+ * (The C joining functions cannot do that, as they must measure their
+ * first input on every call.) The joins give exactly the texts of
  * kestrane_concat and kestrane_sconcat.
+ *
+ * Putting a piece in front moves the text once; a text that keeps being
+ * put pieces in front of (a chain rendered in a loop, wrapped level after
+ * level) keeps room in front of it as well, growing geometrically, so that
+ * it is moved a bounded number of times per byte. Handing the text out
+ * (release) moves it to the start of its block, where free() expects it.
  */
 class text {
 public:
     text() = default;
     text(const text&) = delete;
     text& operator=(const text&) = delete;
-    text(text&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)),
-          size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+    text(text&& other) noexcept { take_over(other); }
     text& operator=(text&& other) noexcept {
         if (this != &other) {
-            std::free(data_);
-            data_ = std::exchange(other.data_, nullptr);
-            size_ = std::exchange(other.size_, 0);
-            capacity_ = std::exchange(other.capacity_, 0);
+            std::free(block());
+            take_over(other);
         }
         return *this;
     }
-    ~text() { std::free(data_); }
+    ~text() {
+        if (data_ != nullptr) std::free(data_ - front_);
+    }
 
     /* Takes a heap text over; absent for NULL. */
     static text adopt(char* owned);
@@ -88,24 +108,61 @@ public:
     /* Present and not empty: what the blank-joins put a blank beside. */
     bool filled() const { return size_ != 0; }
     std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
+    /* The text passed max_text_size: it is absent and stays so. */
+    bool overflowed() const { return overflowed_; }
 
     /* Hands the heap text out (NULL when absent). */
     char* release() {
+        if (front_ != 0) move_to_block_start();
         size_ = capacity_ = 0;
+        prepended_ = false;
         return std::exchange(data_, nullptr);
     }
 
     /* Appends a piece; an absent text becomes present. */
-    text& append(std::string_view piece);
+    text& append(std::string_view piece) {
+        /* The usual case, a short piece into room the text has, is done
+         * here; anything else below. */
+        const std::size_t length = piece.size();
+        if (data_ != nullptr && length < capacity_ - size_) {
+            if (length != 0) std::memcpy(data_ + size_, piece.data(), length);
+            size_ += length;
+            data_[size_] = '\0';
+            return *this;
+        }
+        return append_growing(piece);
+    }
     /* Puts a piece in front; an absent text becomes present. */
     text& prepend(std::string_view piece);
 
 private:
+    char* block() const { return data_ == nullptr ? nullptr : data_ - front_; }
+    void take_over(text& other) {
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        front_ = std::exchange(other.front_, 0);
+        overflowed_ = std::exchange(other.overflowed_, false);
+        prepended_ = std::exchange(other.prepended_, false);
+    }
+    /* False (and the text overflowed) when `more` bytes would pass the
+     * largest size. */
+    bool fits(std::size_t more) {
+        if (!overflowed_ && more <= max_text_size && size_ <= max_text_size - more) return true;
+        overflow();
+        return false;
+    }
+    void overflow();
+    void move_to_block_start();
+    text& append_growing(std::string_view piece);
     void reserve_more(std::size_t more);
 
-    char* data_ = nullptr;
+    char* data_ = nullptr;  /* the text's first byte */
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::size_t capacity_ = 0; /* bytes of the block from data_ on */
+    std::size_t front_ = 0;    /* bytes of the block before data_ */
+    bool overflowed_ = false;
+    bool prepended_ = false;   /* a piece has been put in front before */
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
@@ -114,8 +171,8 @@ private:
  * whole clause) keeps growing where it is instead of being copied into a
  * new block at every level that puts a keyword in front of it. */
 inline text operator+(text first, text second) {
-    if (!first.present()) return second;
-    if (!second.present()) return first;
+    if (!first.present()) return first.overflowed() ? std::move(first) : std::move(second);
+    if (!second.present()) return second.overflowed() ? std::move(second) : std::move(first);
     if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
     return std::move(first.append(second.view()));
 }
@@ -143,7 +200,7 @@ inline text blank_join(const char* piece, text second) { return blank_join(text:
 /* The list form: the earlier elements' text, ", " and the element's text;
  * the element's text alone when the earlier elements gave none. */
 inline text list_form(text earlier, text element) {
-    if (!earlier.present()) return element;
+    if (!earlier.present() && !earlier.overflowed()) return element;
     return std::move(earlier) + ", " + std::move(element);
 }
 
@@ -174,10 +231,39 @@ bool stack_has_room();
  * thread; a NULL `low` returns to the thread's own stack. */
 void use_render_stack(void* low, std::size_t size);
 
-/* The result a slot is building; freed with its text unless handed out. */
+/* The bytes the guard would still let rendering use below the caller's
+ * frame; 0 on a stack it knows nothing about. */
+std::size_t stack_room();
+
+/* Whether the guard has refused to render a child in this thread since
+ * forget_stack_shortage was last called. */
+bool stack_ran_short();
+void forget_stack_shortage();
+
+/*
+ * Runs body(argument) on a private stack of `size` bytes (rounded up to
+ * whole pages), which the guard measures while it runs, and returns true;
+ * false when no such stack could be had, and then nothing ran. The stack
+ * is reserved address space whose pages are committed only as deep as the
+ * body goes, and it is released before the call returns. No thread is
+ * started: the thread switches to the stack and back.
+ */
+bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument);
+
+/* The code of a result that the target cannot express, or whose text
+ * would be too large. */
+inline constexpr int untranslatable = -3;
+
+/*
+ * The result a slot is building; freed with its text unless handed out.
+ *
+ * When any text passed max_text_size while the slot was rendering (its own
+ * or a child's, however deep), the slot hands out no text and code -3,
+ * whatever it joined afterwards from the pieces that were left.
+ */
 class slot_result {
 public:
-    slot_result() : result_(make_result()) {}
+    slot_result() : result_(make_result()), overflows_(text_overflows()) {}
     slot_result(const slot_result&) = delete;
     slot_result& operator=(const slot_result&) = delete;
     ~slot_result() {
@@ -202,7 +288,7 @@ public:
     text take(build_result* child) {
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
-        if (child->build_result != 0) result_->build_result = child->build_result;
+        if (child->build_result != 0) fail(child->build_result);
         drop_result(child);
         return taken;
     }
@@ -230,11 +316,23 @@ public:
 
     /* Sets the result's code: -2 by default, or another failure code such
      * as a dialect's -3 for what its target cannot express. */
-    void fail(int code = missing_part) { result_->build_result = code; }
+    void fail(int code = missing_part) {
+        result_->build_result = code;
+        ++codes_;
+    }
     int code() const { return result_->build_result; }
+    /* How many codes have been set so far (by fail, or taken from a
+     * child): whether a part of the rendering reported one. */
+    std::size_t codes() const { return codes_; }
 
     /* Hands the record out as it stands (no text unless finish gave one). */
-    build_result* release() { return std::exchange(result_, nullptr); }
+    build_result* release() {
+        if (text_overflows() != overflows_) {
+            std::free(std::exchange(result_->query, nullptr));
+            result_->build_result = untranslatable;
+        }
+        return std::exchange(result_, nullptr);
+    }
 
     /* Hands the record out with `rendered` as its text. */
     build_result* finish(text rendered) {
@@ -244,6 +342,8 @@ public:
 
 private:
     build_result* result_;
+    std::size_t overflows_; /* text_overflows() when the slot began */
+    std::size_t codes_ = 0;
 };
 
 /* Heap arrays for the library's own bookkeeping, allocated like everything
@@ -259,6 +359,48 @@ struct checked_allocator {
     void deallocate(T* pointer, std::size_t) { std::free(pointer); }
     template <typename U>
     bool operator==(const checked_allocator<U>&) const { return true; }
+};
+
+/*
+ * A stack of records, for the loops that walk a list or a chain as long as
+ * the statement. The first few records sit in the stack object itself, so
+ * the short lists and chains of everyday statements allocate nothing; the
+ * rest go in blocks of a fixed size, each small enough to come from memory
+ * the heap reuses from one translation to the next rather than from pages
+ * mapped afresh. Records never move once pushed, so the stack grows without
+ * copying what it holds.
+ */
+template <typename T>
+class block_stack {
+public:
+    block_stack() = default;
+    block_stack(const block_stack&) = delete;
+    block_stack& operator=(const block_stack&) = delete;
+    ~block_stack() {
+        for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+        for (T* block : blocks_) std::free(block);
+    }
+
+    void push(T record) {
+        if (size_ >= kInline && (size_ - kInline) == blocks_.size() * kPerBlock)
+            blocks_.push_back(static_cast<T*>(checked_malloc(kPerBlock * sizeof(T))));
+        new (&(*this)[size_]) T(std::move(record));
+        ++size_;
+    }
+    T& operator[](std::size_t index) {
+        if (index < kInline) return reinterpret_cast<T*>(inline_)[index];
+        index -= kInline;
+        return blocks_[index / kPerBlock][index % kPerBlock];
+    }
+    T& back() { return (*this)[size_ - 1]; }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    static constexpr std::size_t kPerBlock = sizeof(T) < 16 * 1024 ? 16 * 1024 / sizeof(T) : 1;
+    alignas(T) unsigned char inline_[kInline * sizeof(T)];
+    std::vector<T*, checked_allocator<T*>> blocks_;
+    std::size_t size_ = 0;
 };
 
 /* What a list slot needs to know of its list kind: the chain and item
@@ -309,9 +451,9 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
         List* node;
         void* data;
     };
-    std::vector<level, checked_allocator<level>> levels;
+    block_stack<level> levels;
     for (List* node = head;;) {
-        levels.push_back({node, data});
+        levels.push({node, data});
         if (node->*kind.item == nullptr) break;
         List* next = node->*kind.chain;
         if (next == nullptr || self->*kind.slot != kind.standard) break;
@@ -323,7 +465,7 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
     text earlier;
     List* below = nullptr; /* the node whose rendering gave `earlier` */
     std::size_t remaining = levels.size();
-    const level& deepest = levels.back();
+    const level deepest = levels.back();
     if (deepest.node->*kind.item == nullptr) {
         /* That node fails its test and renders nothing; the nodes above it
          * see a chain without text. */
@@ -334,7 +476,7 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
         earlier = result.render(self, below, split(deepest.data).chain);
     }
     while (remaining > 0) {
-        const level& current = levels[--remaining];
+        const level current = levels[--remaining];
         text element = result.render(self, current.node->*kind.item, split(current.data).item);
         if constexpr (requires { current.node->count; })
             current.node->count = earlier.present() && below != nullptr ? below->count + 1 : 1;

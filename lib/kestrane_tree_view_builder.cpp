@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "kestrane_alloc.h"
+#include "kestrane_render.h"
 
 namespace {
 
@@ -29,9 +31,19 @@ struct tree_view_builder {
     std::size_t capacity;
     int nesting;      /* renderers running now */
     bool over_limit;  /* the view passed its cap: nothing more is written */
+    bool too_deep;    /* the stack had no room for a child: nothing more is rendered */
+    /* The subtree the renderer called from outside renders, to be measured
+     * once the view grows large (see reserve); NULL once measured, or when
+     * some slot is not this view's own renderer. */
+    const void* root;
+    std::size_t (*measure_root)(const void* node, std::size_t blanks, std::size_t total);
+    std::size_t root_blanks;
 };
 
 tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_builder*>(self); }
+
+/* A view larger than this is measured whole before it grows further. */
+constexpr std::size_t kMeasureFrom = std::size_t{1} << 20;
 
 std::size_t blanks_of(void* spaces) { return reinterpret_cast<std::uintptr_t>(spaces); }
 void* deeper(void* spaces) { return reinterpret_cast<void*>(blanks_of(spaces) + 2); }
@@ -77,7 +89,10 @@ void write_label_line(char* line, std::size_t blanks, const char* label, std::si
 
 /* Room for `bytes` more bytes of the view, or NULL once the view would pass
  * its cap. */
+bool passes_cap(tree_view_builder* state);
+
 char* reserve(tree_view_builder* state, std::size_t bytes) {
+    if (state->size + bytes > kMeasureFrom && state->root != nullptr && passes_cap(state)) state->over_limit = true;
     if (state->over_limit || state->size + bytes > KESTRANE_TREE_VIEW_MAX_OUTPUT) {
         state->over_limit = true;
         return nullptr;
@@ -112,12 +127,98 @@ void write_number(tree_view_builder* state, int value) {
     }
 }
 
+/* Whether the view goes on to a child at the indentation `spaces`: not
+ * past its cap, and with stack to render it (the view recurses once per
+ * level of the tree). The stack is measured every eighth level, a few
+ * hundred bytes of frames apart, far less than the guard's reserve. */
+bool goes_on(builder* self, void* spaces) {
+    tree_view_builder* state = state_of(self);
+    if (state->over_limit || state->too_deep) return false;
+    if (blanks_of(spaces) % 16 != 0 || kestrane::stack_has_room()) return true;
+    state->too_deep = true;
+    return false;
+}
+
 /* A child's subtree, written into the view by the child's renderer; its
  * code is not collected. */
 void write_child(build_result* child) {
     if (child == nullptr) return;
     std::free(child->query);
     kestrane::drop_result(child);
+}
+
+/*
+ * The size of the view of a subtree whose root is indented by `blanks`,
+ * added to `total`: what the renderers below would write, measured without
+ * writing it. The count stops as soon as it passes the cap, so it goes no
+ * deeper into the tree than the renderers could before passing it.
+ *
+ * The view of a deep tree is large (every level indents two blanks more),
+ * and writing the cap's worth of it only to drop it costs far more than
+ * counting. Once the view has grown past kMeasureFrom, the whole view is
+ * measured, once, and a view that would pass the cap is refused there; the
+ * views of everyday statements stay far smaller and are never measured.
+ */
+constexpr std::size_t kCap = KESTRANE_TREE_VIEW_MAX_OUTPUT;
+
+std::size_t number_line_length(int value) {
+    char line[16];
+    return write_decimal(line, value) + 1;
+}
+
+#define KESTRANE_NODE(kind) std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total);
+#include "kestrane_structure.h"
+
+/* A label line ends in " [0]\n": every renderer prints its new result's
+ * code, which is 0 at that moment. */
+constexpr std::size_t kLabelTail = 5;
+
+#define KESTRANE_NODE(kind)                                                                          \
+    std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total) {     \
+        total += blanks + sizeof(#kind) - 1 + kLabelTail;                                            \
+        if (total > kCap || !kestrane::stack_has_room()) return total;                               \
+        if (node != nullptr) {
+#define KESTRANE_INT(kind, field) total += number_line_length(node->field);
+#define KESTRANE_CHILD(kind, field, child_kind)                                                      \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && total <= kCap)                        \
+                total = measure_##child_kind(node->KESTRANE_FIELD_NAME(field), blanks + 2, total);
+#define KESTRANE_NODE_END(kind)                                                                      \
+        }                                                                                            \
+        return total;                                                                                \
+    }
+#include "kestrane_structure.h"
+
+/* The measures of the 55 kinds with one signature, for the record. */
+#define KESTRANE_NODE(kind)                                                                   \
+    std::size_t measure_any_##kind(const void* node, std::size_t blanks, std::size_t total) { \
+        return measure_##kind(static_cast<const node_##kind*>(node), blanks, total);          \
+    }
+#include "kestrane_structure.h"
+
+/* Whether every node slot holds this view's own renderer, as the measure
+ * assumes. */
+bool renders_by_itself(const builder* self) {
+#define KESTRANE_NODE(kind) \
+    if (self->build_##kind != kestrane_##kind##_tree_view) return false;
+#include "kestrane_structure.h"
+    return true;
+}
+
+/* The renderer called from outside notes the subtree it renders, for
+ * passes_cap. */
+void note_root(builder* self, const void* node, void* spaces,
+               std::size_t (*measure)(const void*, std::size_t, std::size_t)) {
+    tree_view_builder* state = state_of(self);
+    if (state->nesting != 0) return;
+    state->root = renders_by_itself(self) ? node : nullptr;
+    state->measure_root = measure;
+    state->root_blanks = blanks_of(spaces);
+}
+
+/* Whether the whole view passes the cap; measured once. */
+bool passes_cap(tree_view_builder* state) {
+    const void* root = std::exchange(state->root, nullptr);
+    return state->measure_root(root, state->root_blanks, 0) > kCap;
 }
 
 build_result* open_node(builder* self, void* spaces, const char* label) {
@@ -129,23 +230,28 @@ build_result* open_node(builder* self, void* spaces, const char* label) {
 }
 
 /* The renderer called from outside takes the view; a view that passed its
- * cap is dropped, and the translation fails with -3. */
+ * cap is dropped, and the translation fails with -3; one that the stack
+ * could not hold fails with -2, as every builder's rendering does. */
 build_result* close_node(builder* self, build_result* result) {
     tree_view_builder* state = state_of(self);
     if (--state->nesting > 0) return result;
-    if (state->over_limit) {
+    if (state->over_limit || state->too_deep) {
         std::free(state->view);
-        result->build_result = -3;
+        result->build_result = state->over_limit ? -3 : kestrane::missing_part;
     } else {
         result->query = state->view;
     }
     state->view = nullptr;
     state->size = state->capacity = 0;
     state->over_limit = false;
+    state->too_deep = false;
+    state->root = nullptr;
     return result;
 }
 
 }  // namespace
+
+std::size_t kestrane::tree_view_size(const node_main* root) { return measure_main(root, 0, 0); }
 
 extern "C" {
 
@@ -178,15 +284,16 @@ char* kestrane_print(void* count, char* string, int result) {
 /* The 55 renderers, each visiting its kind's fields in declared order:
  * int fields as number lines, present children one level deeper; texts and
  * sql_type are never printed. Once the view passes its cap nothing more is
- * rendered. */
+ * rendered, nor once the stack has no room for another level. */
 #define KESTRANE_NODE(kind)                                                                      \
     build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
+        note_root(self, node, spaces, measure_any_##kind);                                        \
         build_result* result = open_node(self, spaces, #kind);                                   \
         if (node != nullptr) {
 #define KESTRANE_INT(kind, field)                                                                \
             if (!state_of(self)->over_limit) write_number(state_of(self), node->field);
 #define KESTRANE_CHILD(kind, field, child_kind)                                                  \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && !state_of(self)->over_limit)      \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && goes_on(self, deeper(spaces)))    \
                 write_child(kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
 #define KESTRANE_NODE_END(kind)                                                                  \
         }                                                                                        \

@@ -13,11 +13,12 @@
 extern "C" {
 #endif
 
-/* The view's output is capped at this many bytes. Its size grows with the
- * depth of the tree times its lines (every level indents two blanks more),
- * so a long list, a deep chain in the tree, would otherwise give gigabytes;
- * a translation whose view would pass the cap fails with code -3. */
-#define KESTRANE_TREE_VIEW_MAX_OUTPUT (64u * 1024u * 1024u)
+/* The view's output is capped at this many bytes, the cap of every
+ * builder's text. Its size grows with the depth of the tree times its lines
+ * (every level indents two blanks more), so a long list, a deep chain in
+ * the tree, would otherwise give gigabytes; a translation whose view would
+ * pass the cap fails with code -3. */
+#define KESTRANE_TREE_VIEW_MAX_OUTPUT KESTRANE_MAX_OUTPUT
 
 extern kestrane_builder_info kestrane_tree_view_builder_info;
 
@@ -34,6 +35,14 @@ char* kestrane_print(void* count, char* string, int result);
 
 #ifdef __cplusplus
 }
+
+#include <cstddef>
+
+namespace kestrane {
+/* The size in bytes of the view of the statement `root`, counted without
+ * writing it; the count stops once it passes the cap. */
+std::size_t tree_view_size(const node_main* root);
+}  // namespace kestrane
 #endif
 
 #endif

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "kestrane_render.h"
-
+#include "kestrane_render_spine.h"
 #include "kestrane_types.h"
 
 extern "C" {
@@ -29,6 +30,14 @@ builder* kestrane_type_view_builder_create(void) {
 }
 
 build_result* kestrane_expression_type_view_builder(builder* self, node_expression* node, void* data) {
+    /* An expression the standard rendering writes around a sub-expression
+     * is rendered with that sub-expression in one loop, every level
+     * annotated on the way out. */
+    kestrane::spine::level top;
+    if (self->parent != nullptr && self->parent->build_expression == kestrane_expression_default_builder &&
+        kestrane::spine::classify(self, node, true, top))
+        return kestrane::spine::render(self, std::move(top));
+
     /* The standard rendering runs with this builder, so every nested
      * expression comes back here and is annotated before it is joined; it
      * also infers the node's type, which is read only afterwards. */

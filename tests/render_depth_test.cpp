@@ -1,7 +1,8 @@
-// Lists and left-leaning operator chains render without one stack frame
-// per element, so they translate at any length on any stack; every other
-// nesting recurses, and a tree too deep for the thread's stack fails with
-// code -2 instead of overflowing it.
+// Lists and expression spines (operator chains leaning either way,
+// parentheses, prefix operators, casts, calls in their last argument)
+// render without one stack frame per element, so they translate at any
+// length on any stack; every other nesting recurses, and a tree too deep
+// for the thread's stack fails with code -2 instead of overflowing it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -11,6 +12,7 @@
 #include "kestrane_builder.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_render.h"
+#include "kestrane_type_view_builder.h"
 #include "tree_factory.h"
 
 namespace {
@@ -103,7 +105,7 @@ const Shape kLongShapes[] = {
     {"argument_list", long_argument_list, argument_list_text},
 };
 
-// Nestings that render recursively, one level inside the other.
+// Nestings, one level inside the other.
 node_expression* nested(int depth, node_expression* (*wrap)(node_expression*, int)) {
     node_expression* made = col("a");
     for (int i = 0; i < depth; ++i) made = wrap(made, i);
@@ -116,7 +118,9 @@ std::string repeated(const char* piece, int times) {
     return text;
 }
 
-const Shape kDeepShapes[] = {
+// Spines: each level holds the next in the one sub-expression the loop
+// follows.
+const Shape kSpineShapes[] = {
     {"parentheses", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return paren(e); })); },
      [](int depth) { return "SELECT " + repeated("(", depth) + "a" + repeated(")", depth); }},
     {"right_leaning_chain",
@@ -128,6 +132,41 @@ const Shape kDeepShapes[] = {
      [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(")", depth); }},
     {"cast_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return cast(e, "int"); })); },
      [](int depth) { return "SELECT " + repeated("CAST(", depth) + "a" + repeated(" AS INT4)", depth); }},
+    {"mixed_spine",
+     [](int depth) {
+         return in_select(nested(depth, [](node_expression* e, int i) {
+             switch (i % 4) {
+                 case 0: return paren(e);
+                 case 1: return op("uminus", e);
+                 case 2: return call("f", {col("b"), e});
+                 default: return op("addition", e, num("1"));
+             }
+         }));
+     },
+     [](int depth) {
+         // The outermost level's piece in front comes first, the innermost
+         // level's piece behind comes first.
+         static const char* const in_front[] = {"(", "- ", "f(b, ", ""};
+         static const char* const behind[] = {")", "", ")", " + 1"};
+         std::string text = "SELECT ";
+         for (int i = depth - 1; i >= 0; --i) text += in_front[i % 4];
+         text += "a";
+         for (int i = 0; i < depth; ++i) text += behind[i % 4];
+         return text;
+     }},
+};
+
+// Nestings that recurse through the builder: CASE inside CASE, and a call
+// in the first of two arguments.
+const Shape kRecursiveShapes[] = {
+    {"nested_case",
+     [](int depth) {
+         return in_select(nested(depth, [](node_expression* e, int) { return case_of(nullptr, {when(e, num("1"))}); }));
+     },
+     [](int depth) { return "SELECT " + repeated("CASE WHEN ", depth) + "a" + repeated(" THEN 1  END", depth); }},
+    {"first_argument_calls",
+     [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e, num("1")}); })); },
+     [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(", 1)", depth); }},
 };
 
 Output render(node_main* query) {
@@ -166,26 +205,29 @@ void expect_translated(const Shape (&shapes)[N], int size) {
 }
 
 // A hundred thousand elements need no more stack than ten.
-TEST(RenderDepth, ListsAndLeftChainsTranslateAtAnyLengthOnASmallStack) {
-    on_stack_of(kSmallStack, [] { expect_translated(kLongShapes, 100000); });
+TEST(RenderDepth, ListsAndSpinesTranslateAtAnyLengthOnASmallStack) {
+    on_stack_of(kSmallStack, [] {
+        expect_translated(kLongShapes, 100000);
+        expect_translated(kSpineShapes, 100000);
+    });
 }
 
-TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) { expect_translated(kDeepShapes, 1000); }
+TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) { expect_translated(kRecursiveShapes, 1000); }
 
 // Far deeper than the stack can hold: the translation fails with -2 and the
 // process lives on.
 TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
     on_stack_of(kSmallStack, [] {
-        for (const Shape& shape : kDeepShapes) {
+        for (const Shape& shape : kRecursiveShapes) {
             SCOPED_TRACE(shape.name);
             EXPECT_EQ(render(shape.make(100000)).code, -2);
         }
     });
 }
 
-// A builder whose expression slot is replaced renders operator chains
-// through that slot, one level inside the other, and so does the mysql
-// builder through its own operator slots; the guard stops them too.
+// A builder whose expression slot is replaced by a function the library
+// does not know renders operator chains through that slot, one level
+// inside the other; the guard stops it.
 build_result* wrapped_expression(builder* self, node_expression* node, void* data) {
     return kestrane_call_parent_build_expression(self, node, data);
 }
@@ -195,6 +237,27 @@ builder* with_wrapped_expression() {
     derived->parent = kestrane_default_builder_create();
     derived->build_expression = wrapped_expression;
     return derived;
+}
+
+Output render_with(builder* (*create)(), node_main* query) {
+    builder* derived = create();
+    Output out = take(kestrane_call_build_main(derived, query, nullptr));
+    kestrane_builder_free(derived);
+    release(query);
+    return out;
+}
+
+TEST(RenderDepth, UnknownSlotsRecurseUnderTheGuard) {
+    on_stack_of(kSmallStack, [] {
+        for (int items : {100, 100000}) {
+            SCOPED_TRACE(items);
+            Output out = render_with(with_wrapped_expression, long_or_chain(items));
+            EXPECT_EQ(out.code, items == 100 ? 0 : -2);
+            if (items == 100) {
+                EXPECT_TRUE(out.text == or_chain_text(items));
+            }
+        }
+    });
 }
 
 // a + 0 + 1 + ...
@@ -209,29 +272,46 @@ std::string addition_chain_text(int items) {
     return text;
 }
 
-TEST(RenderDepth, ReplacedSlotsRecurseUnderTheGuard) {
+// a || 0 || 1 || ...: MySQL writes CONCAT(CONCAT(a, 0), 1), each level
+// around the one below.
+node_main* long_concatenation(int items) {
+    node_expression* chain = col("a");
+    for (int i = 0; i < items; ++i) chain = op("concatenate", chain, num(numbered(i).c_str()));
+    return in_select(chain);
+}
+std::string concat_text(int items) {
+    std::string text = "SELECT " + repeated("CONCAT(", items) + "a";
+    for (int i = 0; i < items; ++i) text += ", " + numbered(i) + ")";
+    return text;
+}
+
+// The type view writes each expression's type around it, the chain's too.
+std::string annotated_or_chain_text(int items) {
+    auto equality = [](int i) { return "BOOL (  ( a )  = INT8 ( " + numbered(i) + " )  ) "; };
+    std::string text = "SELECT " + repeated("BOOL ( ", items - 1) + equality(0);
+    for (int i = 1; i < items; ++i) text += " OR " + equality(i) + " ) ";
+    return text;
+}
+
+// The builders derived from the standard one walk their own slots' spines
+// in loops as well.
+TEST(RenderDepth, DerivedBuildersTranslateLongChainsOnASmallStack) {
     on_stack_of(kSmallStack, [] {
         const struct {
             const char* what;
             builder* (*create)();
             Shape shape;
         } cases[] = {
-            {"replaced expression slot", with_wrapped_expression, {"or_chain", long_or_chain, or_chain_text}},
-            {"mysql operators", kestrane_mysql_builder_create,
-             {"addition_chain", long_addition_chain, addition_chain_text}},
+            {"mysql arithmetic", kestrane_mysql_builder_create, {"addition", long_addition_chain, addition_chain_text}},
+            {"mysql concatenation", kestrane_mysql_builder_create, {"concatenation", long_concatenation, concat_text}},
+            {"type view", kestrane_type_view_builder_create, {"or_chain", long_or_chain, annotated_or_chain_text}},
         };
         for (const auto& c : cases) {
-            for (int items : {100, 100000}) {
+            for (int items : {3, 100000}) {
                 SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(items));
-                builder* derived = c.create();
-                node_main* query = c.shape.make(items);
-                Output out = take(kestrane_call_build_main(derived, query, nullptr));
-                kestrane_builder_free(derived);
-                release(query);
-                EXPECT_EQ(out.code, items == 100 ? 0 : -2);
-                if (items == 100) {
-                    EXPECT_TRUE(out.text == c.shape.expected(items));
-                }
+                Output out = render_with(c.create, c.shape.make(items));
+                EXPECT_EQ(out.code, 0);
+                EXPECT_TRUE(out.text == c.shape.expected(items)) << out.text.substr(0, 200);
             }
         }
     });
@@ -239,16 +319,16 @@ TEST(RenderDepth, ReplacedSlotsRecurseUnderTheGuard) {
 
 // The guard measures the stack it is told the render runs on.
 TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
-    const Shape& parentheses = kDeepShapes[0];
+    const Shape& nested_case = kRecursiveShapes[0];
     char* here = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
     kestrane::use_render_stack(here - room, room + 4096);
-    Output narrow = render(parentheses.make(5000));
+    Output narrow = render(nested_case.make(500));
     kestrane::use_render_stack(nullptr, 0);
-    Output own = render(parentheses.make(5000));
+    Output own = render(nested_case.make(500));
     EXPECT_EQ(narrow.code, -2);
     EXPECT_EQ(own.code, 0);
-    EXPECT_TRUE(own.text == parentheses.expected(5000));
+    EXPECT_TRUE(own.text == nested_case.expected(500));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kestrane_render.h"
 #include "kestrane_strings_tools.h"
@@ -67,4 +68,61 @@ TEST(RenderText, GrowsInPlaceAcrossReallocations) {
     EXPECT_EQ(taken(std::move(grown)), expected);
 }
 
+// A text that would pass the largest size stops growing and is absent from
+// then on; the joins keep it so, and a slot during which any text passed
+// the size hands out no text and code -3, whatever it joined afterwards.
+text past_the_largest_size() {
+    static const std::string too_long(kestrane::max_text_size + 1, 'x');
+    text grown = text::copy("a");
+    grown.append(too_long);
+    return grown;
+}
+
+TEST(RenderText, StopsAtTheLargestSize) {
+    text stopped = past_the_largest_size();
+    EXPECT_FALSE(stopped.present());
+    stopped.append("more").prepend("more");
+    EXPECT_FALSE(stopped.present());
+    EXPECT_TRUE(stopped.overflowed());
+
+    EXPECT_TRUE((text::copy("a") + past_the_largest_size()).overflowed());
+    EXPECT_TRUE((past_the_largest_size() + text::copy("a")).overflowed());
+    EXPECT_TRUE(("a" + past_the_largest_size()).overflowed());
+    EXPECT_TRUE(kestrane::list_form(past_the_largest_size(), text::copy("b")).overflowed());
+    EXPECT_TRUE(kestrane::blank_join(text::copy("a"), past_the_largest_size()).overflowed());
+
+    // Putting a piece in front passes the size as appending does; a text
+    // of exactly the size is whole.
+    for (const char* piece : {"zz", "z"}) {
+        text grown;
+        grown.append(std::string(kestrane::max_text_size - 1, 'y'));
+        grown.prepend(piece);
+        EXPECT_EQ(grown.overflowed(), std::string_view(piece).size() == 2);
+        if (grown.present()) {
+            EXPECT_EQ(grown.view().size(), kestrane::max_text_size);
+            EXPECT_TRUE(grown.view().starts_with("zyy"));
+        }
+    }
+}
+
+TEST(RenderText, SlotThatSawATextPassTheSizeFails) {
+    {
+        kestrane::slot_result result;
+        text dropped = past_the_largest_size();
+        build_result* handed = result.finish(text::copy("what was left"));
+        EXPECT_EQ(handed->build_result, -3);
+        EXPECT_EQ(handed->query, nullptr);
+        std::free(handed);
+    }
+    {  // a slot that begins afterwards is not touched by it
+        kestrane::slot_result result;
+        build_result* handed = result.finish(text::copy("fine"));
+        EXPECT_EQ(handed->build_result, 0);
+        EXPECT_STREQ(handed->query, "fine");
+        std::free(handed->query);
+        std::free(handed);
+    }
+}
+
 }  // namespace
+

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kestrane.h"
+#include "kestrane_parser.h"
 #include "kestrane_tree_view_builder.h"
 
 namespace {
@@ -85,6 +86,48 @@ TEST(TreeView, OutputIsCapped) {
     for (int i = 0; i < 20000; ++i) huge += ", a";
     output = nullptr;
     EXPECT_EQ(kestrane_translate_query(huge.data(), &output, tree_id()), -3);
+    EXPECT_EQ(output, nullptr);
+}
+
+// A view that would pass the cap is refused before it is written, by
+// counting its size first: the count must be the size the view has.
+std::size_t counted(const std::string& query) {
+    EXPECT_EQ(kestrane_parse(query.c_str()), 0) << query;
+    const std::size_t size = kestrane::tree_view_size(root);
+    kestrane_node_main_free(root);
+    root = nullptr;
+    return size;
+}
+
+TEST(TreeView, SizeIsCountedAsWritten) {
+    for (const Case& c : read_cases(KESTRANE_TEST_DATA_DIR "/tree_view.golden"))
+        EXPECT_EQ(counted(c.query), c.expected.size()) << "line " << c.line << ": " << c.query;
+}
+
+// The longest select list whose view fits: it is written whole, the cap's
+// size or just below it, and one item more is refused.
+TEST(TreeView, CapHoldsToTheByte) {
+    auto list_of = [](int items) {
+        std::string query = "SELECT a";
+        for (int i = 1; i < items; ++i) query += ", a";
+        return query;
+    };
+    int fits = 1, passes = 20000;
+    while (passes - fits > 1) {
+        const int middle = (fits + passes) / 2;
+        (counted(list_of(middle)) <= KESTRANE_TREE_VIEW_MAX_OUTPUT ? fits : passes) = middle;
+    }
+    char* output = nullptr;
+    std::string query = list_of(fits);
+    ASSERT_EQ(kestrane_translate_query(query.data(), &output, tree_id()), 0);
+    const std::size_t written = std::string(output).size();
+    std::free(output);
+    EXPECT_EQ(written, counted(query));
+    EXPECT_GT(written, KESTRANE_TREE_VIEW_MAX_OUTPUT - 2u * static_cast<unsigned>(fits) * 40u);
+
+    query = list_of(passes);
+    output = nullptr;
+    EXPECT_EQ(kestrane_translate_query(query.data(), &output, tree_id()), -3);
     EXPECT_EQ(output, nullptr);
 }
 

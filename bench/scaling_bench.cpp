@@ -1,0 +1,129 @@
+// Scaling: whole translations (parse and render) of statements from 1 KB
+// to 1 MB, of six shapes that grow without bound, through each of the four
+// builders. The time per byte of statement must stay flat across the
+// range: a shape whose time grows faster than its length has a join, a
+// rescan or an allocation that repeats per level.
+//
+// Reported per benchmark: bytes_per_second (of statement), ns_per_byte (its
+// inverse), out_bytes (the length of the translation) and ns_per_out_byte.
+// The tree view's output grows with the depth of the tree times its lines,
+// so its time follows the output, not the statement; where the view would
+// pass its 64 MiB cap the translation fails with -3, which the label says.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kestrane.h"
+
+namespace {
+
+// Each shape makes a statement of at least `size` bytes.
+using shape_function = std::string (*)(std::size_t size);
+
+std::string column(std::size_t i) { return "column_" + std::to_string(i); }
+
+// SELECT column_0, column_1, ... FROM t
+std::string select_list(std::size_t size) {
+    std::string query = "SELECT " + column(0);
+    for (std::size_t i = 1; query.size() < size; ++i) query += ", " + column(i);
+    return query + " FROM t";
+}
+
+// SELECT * FROM t WHERE name = 'customer 0' OR name = 'customer 1' OR ...
+std::string or_chain(std::size_t size) {
+    std::string query = "SELECT * FROM t WHERE name = 'customer 0'";
+    for (std::size_t i = 1; query.size() < size; ++i) query += " OR name = 'customer " + std::to_string(i) + "'";
+    return query;
+}
+
+// Calls in parentheses in calls, f((f((...a...)))): nests as deep as the
+// statement's size allows, up to 3000 levels (the grammar's stack holds
+// fewer than 10000 entries), then starts another such item.
+std::string nesting(std::size_t size) {
+    constexpr std::size_t kDeepest = 3000;
+    constexpr std::size_t kLevel = 5;  // "f((" and "))"
+    std::string query = "SELECT ";
+    for (std::size_t item = 0; query.size() < size; ++item) {
+        const std::size_t depth = std::min(kDeepest, (size - query.size()) / kLevel + 1);
+        if (item > 0) query += ", ";
+        for (std::size_t i = 0; i < depth; ++i) query += "f((";
+        query += "a";
+        for (std::size_t i = 0; i < depth; ++i) query += "))";
+    }
+    return query;
+}
+
+// SELECT 'xxx...'
+std::string literal(std::size_t size) { return "SELECT '" + std::string(size, 'x') + "'"; }
+
+// SELECT CASE WHEN name = 'customer 0' THEN 0 WHEN ... ELSE -1 END FROM t
+std::string when_list(std::size_t size) {
+    std::string query = "SELECT CASE";
+    for (std::size_t i = 0; query.size() < size; ++i)
+        query += " WHEN name = 'customer " + std::to_string(i) + "' THEN " + std::to_string(i);
+    return query + " ELSE -1 END FROM t";
+}
+
+// SELECT coalesce(column_0, column_1, ...) FROM t
+std::string argument_list(std::size_t size) {
+    std::string query = "SELECT coalesce(" + column(0);
+    for (std::size_t i = 1; query.size() < size; ++i) query += ", " + column(i);
+    return query + ") FROM t";
+}
+
+void translate(benchmark::State& state, shape_function shape, int builder) {
+    kestrane_init();
+    std::string query = shape(static_cast<std::size_t>(state.range(0)));
+    char* output = nullptr;
+    const int code = kestrane_translate_query(query.data(), &output, builder);
+    const std::size_t out_bytes = output != nullptr ? std::strlen(output) : 0;
+    std::free(output);
+    if (code == -3 && builder == kestrane_get_builder_id(const_cast<char*>("tree"))) {
+        state.SetLabel("past the view's cap: -3");
+    } else if (code != 0) {
+        state.SkipWithError(("translation failed with " + std::to_string(code)).c_str());
+        return;
+    }
+
+    for (auto _ : state) {
+        output = nullptr;
+        benchmark::DoNotOptimize(kestrane_translate_query(query.data(), &output, builder));
+        std::free(output);
+    }
+    const auto bytes = static_cast<double>(query.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(query.size()));
+    state.counters["ns_per_byte"] =
+        benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["out_bytes"] = static_cast<double>(out_bytes);
+    if (out_bytes != 0)
+        state.counters["ns_per_out_byte"] = benchmark::Counter(
+            static_cast<double>(out_bytes) * 1e-9,
+            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+struct named_shape {
+    const char* name;
+    shape_function make;
+};
+constexpr named_shape kShapes[] = {
+    {"select_list", select_list}, {"or_chain", or_chain},   {"nesting", nesting},
+    {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
+};
+const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
+
+// Scaling/<shape>/<builder>/<statement bytes>
+int register_all() {
+    for (const named_shape& shape : kShapes)
+        for (int builder = 0; builder < 4; ++builder)
+            benchmark::RegisterBenchmark((std::string("Scaling/") + shape.name + "/" + kBuilders[builder]).c_str(),
+                                         [shape, builder](benchmark::State& state) { translate(state, shape.make, builder); })
+                ->RangeMultiplier(4)
+                ->Range(1 << 10, 1 << 20)
+                ->Unit(benchmark::kMicrosecond);
+    return 0;
+}
+const int kRegistered = register_all();
+
+}  // namespace
