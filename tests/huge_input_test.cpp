@@ -5,7 +5,6 @@
 // The largest sizes run in the plain build only; the sanitized build runs
 // each shape a tenth as long, which exercises the same code.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdlib>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "kestrane.h"
+#include "thread_stack.h"
 
 namespace {
 
@@ -216,23 +216,11 @@ TEST(HugeInput, NestingToTheParsersLimitTranslates) {
     check(nested_cube_roots(4990));
 }
 
+using kestrane_test::on_stack_of;
+
 // On a thread whose stack is small the translation renders on a stack of
 // its own: at once when the thread has little room, or again after the
 // guard refused a child on the thread's stack.
-void on_stack_of(std::size_t stack_size, void (*work)()) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        reinterpret_cast<void (*)()>(argument)();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, reinterpret_cast<void*>(work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
-
 TEST(HugeInput, DeepNestingTranslatesOnASmallThreadStack) {
     for (std::size_t stack_size : {std::size_t{128} << 10, std::size_t{1} << 20}) {
         SCOPED_TRACE(stack_size);

@@ -4,7 +4,6 @@
 // length on any stack; every other nesting recurses, and a tree too deep
 // for the thread's stack fails with code -2 instead of overflowing it.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 #include "kestrane_render.h"
 #include "kestrane_type_view_builder.h"
 #include "tree_factory.h"
+#include "thread_stack.h"
 
 namespace {
 
@@ -177,20 +177,7 @@ Output render(node_main* query) {
     return take(result);
 }
 
-// Runs `work` on a new thread whose stack is `stack_size` bytes.
-void on_stack_of(std::size_t stack_size, void (*work)()) {
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stack_size), 0);
-    pthread_t thread;
-    auto run = [](void* argument) -> void* {
-        reinterpret_cast<void (*)()>(argument)();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attributes, run, reinterpret_cast<void*>(work)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-}
+using kestrane_test::on_stack_of;
 
 constexpr std::size_t kSmallStack = 1024 * 1024;
 
