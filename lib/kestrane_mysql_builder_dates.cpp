@@ -58,16 +58,15 @@ constexpr std::array<trunc_format, 7> kTruncFormats{{
     {"year", "%Y-01-01 00:00:00"},
 }};
 
+char* extract_date(std::string_view field, const char* value, int type);
+
 /* The end shared by date_part and EXTRACT: the MySQL expression of the
  * field `word` of the rendered value. The call's type is written whatever
  * happens, FLOAT8 for seconds (which have a fraction) and INT8 otherwise. */
 build_result* finish_field(slot_result& result, node_function_call* node, std::string_view word, const text& value,
                            int value_type) {
     node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
-    text field = text::copy("");
-    field.append(word);
-    text written = text::adopt(_kestrane_mysql_extract_date(field.view().data(),
-                                                            value.present() ? value.view().data() : nullptr, value_type));
+    text written = text::adopt(extract_date(word, value.view().data(), value_type));
     if (!written.present()) return mysql::fail(result, detailed::date_part_field);
     return result.finish(std::move(written));
 }
@@ -143,26 +142,37 @@ bool render_field_and_value(slot_result& result, builder* self, node_function_ca
     return true;
 }
 
+/* The field dispatch and the truncation, on the field word as the slots
+ * have it (a piece of a rendered text) and a value text that is never
+ * NULL (a value without text leaves its places empty). */
+char* extract_date(std::string_view field, const char* value, int type) {
+    for (const field_renderer& renderer : kFieldRenderers)
+        if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
+    return nullptr;
+}
+
+char* trunc_date(std::string_view field, std::string_view value) {
+    for (const trunc_format& format : kTruncFormats)
+        if (equals_ignore_case(field, format.word)) {
+            text written = text::copy("DATE_FORMAT(");
+            written.append(value).append(", '").append(format.format).append("')");
+            return written.release();
+        }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
 char* _kestrane_mysql_extract_date(const char* field, const char* value, int type) {
     if (field == nullptr) return nullptr;
-    for (const field_renderer& renderer : kFieldRenderers)
-        if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
-    return nullptr;
+    return extract_date(field, value == nullptr ? "" : value, type);
 }
 
 char* _kestrane_mysql_trunc_date(const char* field, const char* value) {
     if (field == nullptr) return nullptr;
-    for (const trunc_format& format : kTruncFormats)
-        if (equals_ignore_case(field, format.word)) {
-            text written = text::copy("DATE_FORMAT(");
-            written.append(value == nullptr ? "" : value).append(", '").append(format.format).append("')");
-            return written.release();
-        }
-    return nullptr;
+    return trunc_date(field, value == nullptr ? "" : value);
 }
 
 build_result* kestrane_function_date_part_mysql_builder(builder* self, node_function_call* node, void*) {
@@ -195,10 +205,7 @@ build_result* kestrane_function_date_trunc_mysql_builder(builder* self, node_fun
     if (!render_field_and_value(result, self, node, parts)) return result.release();
     node->sql_type = KESTRANE_TYPE_TIMESTAMP;
     if (parts.value_type == KESTRANE_TYPE_INTERVAL) return mysql::fail(result, detailed::date_trunc_interval);
-    text word = text::copy("");
-    word.append(parts.word());
-    text written = text::adopt(
-        _kestrane_mysql_trunc_date(word.view().data(), parts.value.present() ? parts.value.view().data() : nullptr));
+    text written = text::adopt(trunc_date(parts.word(), parts.value.view()));
     if (!written.present()) return mysql::fail(result, detailed::date_trunc_field);
     return result.finish(std::move(written));
 }
