@@ -4,7 +4,6 @@
 
 #include "kestrane_alloc.h"
 #include "kestrane_render.h"
-#include "kestrane_strings_tools.h"
 
 namespace {
 
