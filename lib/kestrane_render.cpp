@@ -54,6 +54,11 @@ void text::overflow() {
     ++text_overflow_count;
 }
 
+/* A new text starts in a block of this size at least: most texts are
+ * joined into their parent's a few times, and a first block with room for
+ * that spares each join a trip through realloc. */
+constexpr std::size_t first_block = 128;
+
 void text::reserve_more(std::size_t more) {
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
@@ -66,7 +71,7 @@ void text::reserve_more(std::size_t more) {
     }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
-    const std::size_t grown = std::min(needed + needed / 2, max_text_size + 1);
+    const std::size_t grown = std::min(std::max(needed + needed / 2, std::size_t{first_block}), max_text_size + 1);
     char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
     data_ = grown_block + front_;
     capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size + 1);
@@ -129,17 +134,31 @@ thread_local bool ran_short = false;
 /* The deepest frame the guard has measured on a private stack. */
 thread_local std::uintptr_t deepest = 0;
 
+/* The inline check's window: on the thread's own stack the part above the
+ * reserve; on any other stack nothing, so that the full check, which also
+ * records the deepest frame, measures every frame there. */
+void set_room_window(bool own_stack) {
+    if (own_stack && window.high - window.low > render_stack_reserve) {
+        room_low = window.low + render_stack_reserve;
+        room_span = window.high - room_low;
+    } else {
+        room_low = room_span = 0;
+    }
+}
+
 void resolve_own_stack(stack_window& into) {
     into = {true, 0, 0};
     pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return;
-    void* low = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
-        into.low = reinterpret_cast<std::uintptr_t>(low);
-        into.high = into.low + size;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        void* low = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &low, &size) == 0) {
+            into.low = reinterpret_cast<std::uintptr_t>(low);
+            into.high = into.low + size;
+        }
+        pthread_attr_destroy(&attributes);
     }
-    pthread_attr_destroy(&attributes);
+    set_room_window(true);
 }
 
 std::uintptr_t frame_address() {
@@ -150,7 +169,7 @@ std::uintptr_t frame_address() {
 
 }  // namespace
 
-bool stack_has_room() {
+bool stack_has_room_measured() {
     const std::uintptr_t here = frame_address();
     if (!window.resolved) resolve_own_stack(window);
     if (here < window.low || here >= window.high) return true;
@@ -179,6 +198,7 @@ void use_render_stack(void* low, std::size_t size) {
     window.resolved = true;
     window.low = reinterpret_cast<std::uintptr_t>(low);
     window.high = window.low + size;
+    set_room_window(false);
 }
 
 /* ---- private stacks ------------------------------------------------------ */
@@ -243,7 +263,10 @@ bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argu
 
     const stack_window own = window;
     const std::uintptr_t own_deepest = deepest;
+    const std::uintptr_t own_room_low = room_low;
+    const std::uintptr_t own_room_span = room_span;
     window = {true, reinterpret_cast<std::uintptr_t>(low), reinterpret_cast<std::uintptr_t>(low) + size};
+    set_room_window(false);
     deepest = window.high;
     starting = &call;
 #if KESTRANE_ASAN
@@ -266,6 +289,8 @@ bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argu
 #endif
     starting = nullptr;
     window = own;
+    room_low = own_room_low;
+    room_span = own_room_span;
     deepest = own_deepest;
     munmap(mapped, size + page);
     return true;

@@ -34,6 +34,7 @@
 #define KESTRANE_RENDER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -225,7 +226,23 @@ inline text blank_form(text earlier, text element) { return blank_join(std::move
  * tell and lets rendering go on.
  */
 inline constexpr std::size_t render_stack_reserve = 256 * 1024;
-bool stack_has_room();
+
+/* The addresses of the thread's own stack at which a frame certainly has
+ * the reserve below it, as [room_low, room_low + room_span): checked inline
+ * before every child, so the usual case costs two instructions. Empty (span
+ * 0) until the guard has measured the thread's stack, and while the thread
+ * renders on another stack, where every check takes the full path. */
+inline thread_local std::uintptr_t room_low = 0;
+inline thread_local std::uintptr_t room_span = 0;
+bool stack_has_room_measured();
+
+inline bool stack_has_room() {
+    /* The frame address is that of the real stack even where a sanitizer
+     * moves local variables elsewhere. */
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (here - room_low < room_span) return true;
+    return stack_has_room_measured();
+}
 
 /* Makes the guard measure the stack [low, low + size) from now on in this
  * thread; a NULL `low` returns to the thread's own stack. */
