@@ -32,20 +32,21 @@ struct known_function {
     int (*rule)(node_function_call*);
 };
 
-/* Compared in slot order, without regard to letter case. */
+/* In slot order; names match without regard to letter case. */
 constexpr std::array kKnownFunctions{
 #define KESTRANE_FUNCTION(name, rule)                                                             \
     known_function{#name, kestrane_implements_function_##name, kestrane_call_build_function_##name, \
                    kestrane_get_result_type_function_##rule},
 #include "kestrane_structure_functions.h"
 };
+constexpr kestrane::name_index<kKnownFunctions.size(), kestrane::letter_case::ignored> kFunctionNames{
+    kKnownFunctions, &known_function::name};
 
 /* A name that rendered no text, or one between quotes, matches nothing. */
 const known_function* find_function(const text& name) {
     if (!name.present()) return nullptr;
-    for (const known_function& function : kKnownFunctions)
-        if (kestrane::equals_ignore_case(name.view(), function.name)) return &function;
-    return nullptr;
+    const int row = kFunctionNames.find(name.view());
+    return row < 0 ? nullptr : &kKnownFunctions[static_cast<std::size_t>(row)];
 }
 
 const char* trim_mode_word(int mode) {

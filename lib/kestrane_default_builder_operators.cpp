@@ -16,6 +16,7 @@
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
 #include "kestrane_render_spine.h"
+#include "kestrane_text.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -49,7 +50,7 @@ struct operator_row {
 #define KESTRANE_RULES_truth(rule) nullptr, nullptr
 #define KESTRANE_RULES_overlaps(rule) nullptr, nullptr
 
-/* In slot order, which is also the order in which names are compared. */
+/* In slot order. */
 constexpr std::array kOperators{
 #define KESTRANE_OPERATOR(op, shape, piece, rule)                                               \
     operator_row{"operator_" #op,         form::shape,                                          \
@@ -63,13 +64,11 @@ enum operator_index : std::size_t {
 #include "kestrane_structure_operators.h"
 };
 
-/* The name is measured once; rows of another length are passed over
- * without comparing their bytes. */
+constexpr kestrane::name_index<kOperators.size()> kOperatorNames{kOperators, &operator_row::name};
+
 const operator_row* find_row(const char* name) {
-    const std::string_view wanted(name);
-    for (const operator_row& row : kOperators)
-        if (row.name == wanted) return &row;
-    return nullptr;
+    const int row = kOperatorNames.find(name);
+    return row < 0 ? nullptr : &kOperators[static_cast<std::size_t>(row)];
 }
 
 bool has_required_parts(const node_expression* node, form shape) {

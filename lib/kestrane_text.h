@@ -4,6 +4,10 @@
 #ifndef KESTRANE_TEXT_H
 #define KESTRANE_TEXT_H
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kestrane {
@@ -26,6 +30,66 @@ constexpr bool equals_ignore_case(std::string_view a, std::string_view b) {
 constexpr std::string_view unquoted(std::string_view literal) {
     return literal.size() < 2 ? std::string_view{} : literal.substr(1, literal.size() - 2);
 }
+
+enum class letter_case { exact, ignored };
+
+/*
+ * An index of the names of a fixed table (keywords, operators, functions,
+ * type names), built when the library is compiled: finding a name costs one
+ * hash of it and, as a rule, one comparison, where a walk along the table
+ * would compare it with every row. `Case` says whether letter case counts.
+ *
+ *   constexpr name_index<std::size(kRows), letter_case::ignored> kIndex{kRows, &row::name};
+ *   const int row = kIndex.find(name);  // the row's position, or -1
+ */
+template <std::size_t Count, letter_case Case = letter_case::exact>
+class name_index {
+public:
+    template <typename Table, typename Row>
+    consteval name_index(const Table& table, std::string_view Row::*name) {
+        for (std::size_t i = 0; i < Count; ++i) {
+            names_[i] = table[i].*name;
+            std::size_t at = hash(names_[i]) & mask;
+            while (slots_[at] != 0) at = (at + 1) & mask;
+            slots_[at] = static_cast<std::uint16_t>(i + 1);
+        }
+    }
+
+    /* The position in the table of the row named `name`, or -1. */
+    constexpr int find(std::string_view name) const {
+        for (std::size_t at = hash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            const std::size_t row = slots_[at] - 1u;
+            if (same(names_[row], name)) return static_cast<int>(row);
+        }
+        return -1;
+    }
+
+private:
+    /* At most a quarter of the slots are taken, so that a miss ends soon. */
+    static constexpr std::size_t slot_count = std::bit_ceil(Count * 4);
+    static constexpr std::size_t mask = slot_count - 1;
+    static_assert(Count < UINT16_MAX);
+
+    /* The length and three bytes: enough to tell apart the names of these
+     * short tables, and cheap beside hashing every byte of a long word. */
+    static constexpr std::size_t hash(std::string_view name) {
+        if (name.empty()) return 0;
+        return name.size() * 37u + byte(name.front()) * 5u + byte(name.back()) * 3u + byte(name[name.size() / 2]);
+    }
+    /* Setting the 0x20 bit gives both cases of a letter one value (and may
+     * give other bytes a letter's: the hash only has to agree for names
+     * that compare equal). */
+    static constexpr std::size_t byte(char c) {
+        const auto value = static_cast<unsigned char>(c);
+        return Case == letter_case::ignored ? (value | 0x20u) : value;
+    }
+    static constexpr bool same(std::string_view a, std::string_view b) {
+        return Case == letter_case::ignored ? equals_ignore_case(a, b) : a == b;
+    }
+
+    std::array<std::string_view, Count> names_{};
+    std::array<std::uint16_t, slot_count> slots_{};
+};
 
 }  // namespace kestrane
 

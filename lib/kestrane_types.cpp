@@ -12,8 +12,8 @@ struct TypeName {
     int type;
 };
 
-/* Accepted spellings in lookup order; the first one equal to the name
- * (without regard to case) gives the code. */
+/* Accepted spellings: the one equal to the name (without regard to case)
+ * gives the code; no two are equal. */
 constexpr std::array<TypeName, 28> kAcceptedNames{{
     {"bigint", 1},     {"int8", 1},
     {"bigserial", 2},  {"serial", 2},
@@ -34,6 +34,8 @@ constexpr std::array<TypeName, 28> kAcceptedNames{{
     {"timestamp", 17},
     {"timestampz", 18},
 }};
+constexpr kestrane::name_index<kAcceptedNames.size(), kestrane::letter_case::ignored> kAcceptedIndex{
+    kAcceptedNames, &TypeName::accepted};
 
 /* Printed names by code. Code 5 prints as CHAR: it is written into CASTs
  * and typed literals, where only the real type name is valid SQL. */
@@ -71,9 +73,8 @@ int add_or_sub(int type1, int type2, int both_datetime) {
 extern "C" {
 
 int kestrane_string_to_type(char* string) {
-    for (const TypeName& name : kAcceptedNames)
-        if (kestrane::equals_ignore_case(string, name.accepted)) return name.type;
-    return KESTRANE_TYPE_UNKNOWN;
+    const int row = kAcceptedIndex.find(string);
+    return row < 0 ? KESTRANE_TYPE_UNKNOWN : kAcceptedNames[static_cast<std::size_t>(row)].type;
 }
 
 char* kestrane_type_to_string(int type) {
