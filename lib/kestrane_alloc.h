@@ -72,11 +72,12 @@ inline void* unshelve(void* record, std::size_t size) {
  * library serves a block of that size only after merging all the small
  * blocks freed since, which costs a statement as much as a tenth of its
  * translation. Freed builder records are therefore kept, two at most, and
- * handed out again zero-filled; any other record comes from the heap.
+ * handed out again, zero-filled or as a copy of the `size` bytes at
+ * `initial`; any other record comes from the heap.
  * `size` is the size of the record, a builder or a record that begins
  * with one. Safe to call from several threads.
  */
-void* allocate_builder_record(std::size_t size);
+void* allocate_builder_record(std::size_t size, const void* initial = nullptr);
 /* Keeps the record for the next builder, or frees it. NULL is ignored. */
 void release_builder_record(void* record);
 

@@ -18,17 +18,22 @@ std::atomic<void*> spare_records[2] = {};
 
 namespace kestrane {
 
-void* allocate_builder_record(std::size_t size) {
+void* allocate_builder_record(std::size_t size, const void* initial) {
     for (std::atomic<void*>& spare : spare_records) {
         if (spare.load(std::memory_order_relaxed) == nullptr) continue;
         void* record = spare.exchange(nullptr, std::memory_order_acquire);
         if (record == nullptr) continue;
         const std::size_t usable = malloc_usable_size(record);
         unshelve(record, usable);
-        if (usable >= size) return std::memset(record, 0, size);
+        if (usable >= size) return initial != nullptr ? std::memcpy(record, initial, size) : std::memset(record, 0, size);
         std::free(record);
     }
+    if (initial != nullptr) return std::memcpy(checked_malloc(size), initial, size);
     return checked_calloc(1, size);
+}
+
+builder* make_builder(const builder& slots) {
+    return static_cast<builder*>(allocate_builder_record(sizeof(builder), &slots));
 }
 
 void release_builder_record(void* record) {
@@ -58,11 +63,8 @@ extern "C" {
 #include "kestrane_builder_slots.h"
 
 builder* kestrane_default_builder_create(void) {
-    auto* made = static_cast<builder*>(kestrane::allocate_builder_record(sizeof(builder)));
-#define KESTRANE_FUNCTION_SLOT(name)
-#define KESTRANE_SLOT(slot, node_type) made->build_##slot = kestrane_##slot##_default_builder;
-#include "kestrane_builder_slots.h"
-    return made;
+    static constexpr builder standard = kestrane::standard_slots();
+    return kestrane::make_builder(standard);
 }
 
 void kestrane_builder_free(builder* self) {

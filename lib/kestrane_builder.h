@@ -54,6 +54,26 @@ void kestrane_builder_free(builder* self);
 
 #ifdef __cplusplus
 }
+
+namespace kestrane {
+
+/* The contents of a builder made by kestrane_default_builder_create: every
+ * node and operator slot standard, every function slot empty, no parent.
+ * Builders are made by copying such contents, one block copy instead of a
+ * store per slot. */
+constexpr builder standard_slots() {
+    builder made{};
+#define KESTRANE_FUNCTION_SLOT(name)
+#define KESTRANE_SLOT(slot, node_type) made.build_##slot = kestrane_##slot##_default_builder;
+#include "kestrane_builder_slots.h"
+    return made;
+}
+
+/* A new builder record holding a copy of `slots`, released with
+ * kestrane_builder_free. */
+builder* make_builder(const builder& slots);
+
+}  // namespace kestrane
 #endif
 
 #endif

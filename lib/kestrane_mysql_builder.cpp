@@ -236,11 +236,15 @@ kestrane_builder_info kestrane_mysql_builder_info = {
 kestrane_builder_info* kestrane_mysql_builder_get_info(void) { return &kestrane_mysql_builder_info; }
 
 builder* kestrane_mysql_builder_create(void) {
-    builder* made = kestrane_default_builder_create();
-    made->parent = kestrane_default_builder_create();
-#define KESTRANE_MYSQL_INSTALL_SLOT(slot, node_type) made->build_##slot = kestrane_##slot##_mysql_builder;
-    KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_INSTALL_SLOT)
+    static constexpr builder mysql_slots = [] {
+        builder slots = kestrane::standard_slots();
+#define KESTRANE_MYSQL_INSTALL_SLOT(slot, node_type) slots.build_##slot = kestrane_##slot##_mysql_builder;
+        KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_INSTALL_SLOT)
 #undef KESTRANE_MYSQL_INSTALL_SLOT
+        return slots;
+    }();
+    builder* made = kestrane::make_builder(mysql_slots);
+    made->parent = kestrane_default_builder_create();
     mysql_error_code = 0;
     return made;
 }
