@@ -17,27 +17,10 @@ using kestrane::blank_join;
 using kestrane::slot_result;
 using kestrane::text;
 
-namespace {
-
-/* A literal's text copied as typed, with the type it gives its node; a
- * literal without its text is a missing part. */
-template <typename Node>
-build_result* render_literal(Node* node, const char* literal, int type) {
-    slot_result result;
-    if (!result.ready(literal)) return result.release();
-    node->sql_type = type;
-    return result.finish(text::copy(literal));
-}
-
-}  // namespace
-
 extern "C" {
 
 build_result* kestrane_const_boolean_default_builder(builder*, node_const_boolean* node, void*) {
-    slot_result result;
-    node->sql_type = KESTRANE_TYPE_BOOL;
-    const char* word = node->value == 1 ? "TRUE" : node->value == 2 ? "FALSE" : "UNKNOW";
-    return result.finish(text::copy(word));
+    return kestrane::render_leaf(node, kestrane::write_const_boolean);
 }
 
 build_result* kestrane_escape_default_builder(builder*, node_escape* node, void*) {
@@ -47,15 +30,15 @@ build_result* kestrane_escape_default_builder(builder*, node_escape* node, void*
 }
 
 build_result* kestrane_const_string_default_builder(builder*, node_const_string* node, void*) {
-    return render_literal(node, node->string, KESTRANE_TYPE_VARCHAR);
+    return kestrane::render_leaf(node, kestrane::write_const_string);
 }
 
 build_result* kestrane_const_integer_default_builder(builder*, node_const_integer* node, void*) {
-    return render_literal(node, node->integer, KESTRANE_TYPE_INT8);
+    return kestrane::render_leaf(node, kestrane::write_const_integer);
 }
 
 build_result* kestrane_const_floating_default_builder(builder*, node_const_floating* node, void*) {
-    return render_literal(node, node->floating, KESTRANE_TYPE_FLOAT8);
+    return kestrane::render_leaf(node, kestrane::write_const_floating);
 }
 
 /*

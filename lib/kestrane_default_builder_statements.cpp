@@ -302,9 +302,7 @@ build_result* kestrane_identifier_list_default_builder(builder* self, node_ident
 /* Names are written exactly as typed: quoting is neither added nor
  * removed. */
 build_result* kestrane_identifier_default_builder(builder*, node_identifier* node, void*) {
-    slot_result result;
-    if (!result.ready(node->name)) return result.release();
-    return result.finish(text::copy(node->name));
+    return kestrane::render_leaf(node, kestrane::write_identifier);
 }
 
 build_result* kestrane_column_reference_list_default_builder(builder* self, node_column_reference_list* node, void* data) {

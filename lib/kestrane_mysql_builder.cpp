@@ -298,9 +298,7 @@ char* _kestrane_mysql_extract_interval(char* interval) {
 
 /* MySQL has no boolean literals: TRUE and FALSE are 1 and 0. */
 build_result* kestrane_const_boolean_mysql_builder(builder*, node_const_boolean* node, void*) {
-    slot_result result;
-    node->sql_type = KESTRANE_TYPE_BOOL;
-    return result.finish(text::copy(node->value == 1 ? "1" : node->value == 2 ? "0" : "NULL"));
+    return kestrane::render_leaf(node, kestrane::write_mysql_const_boolean);
 }
 
 /* MySQL writes the offset first, LIMIT offset,count, and has no form for an
@@ -332,19 +330,7 @@ build_result* kestrane_select_item_mysql_builder(builder* self, node_select_item
 /* MySQL quotes names with backquotes: a name typed between double quotes
  * gets them instead; every other character is kept. */
 build_result* kestrane_identifier_mysql_builder(builder*, node_identifier* node, void*) {
-    slot_result result;
-    if (!result.ready(node->name)) return result.release();
-    std::string_view name = node->name;
-    text quoted;
-    if (name.starts_with('"')) {
-        quoted.append("`");
-        name.remove_prefix(1);
-    }
-    if (name.ends_with('"')) {
-        name.remove_suffix(1);
-        return result.finish(std::move(quoted.append(name).append("`")));
-    }
-    return result.finish(std::move(quoted.append(name)));
+    return kestrane::render_leaf(node, kestrane::write_mysql_identifier);
 }
 
 build_result* kestrane_at_time_zone_mysql_builder(builder*, node_at_time_zone*, void*) {

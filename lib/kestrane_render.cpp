@@ -47,7 +47,8 @@ void text::move_to_block_start() {
 
 void text::overflow() {
     if (overflowed_) return;
-    std::free(block());
+    if (!borrowed_) std::free(block());
+    borrowed_ = false;
     data_ = nullptr;
     size_ = capacity_ = front_ = 0;
     overflowed_ = true;
@@ -59,7 +60,22 @@ void text::overflow() {
  * that spares each join a trip through realloc. */
 constexpr std::size_t first_block = 128;
 
+void text::make_own(std::size_t more) {
+    const std::size_t grown = std::min(std::max(size_ + more + 1, first_block), max_text_size + 1);
+    char* own = static_cast<char*>(checked_malloc(grown));
+    std::memcpy(own, data_, size_);
+    own[size_] = '\0';
+    data_ = own;
+    capacity_ = grown;
+    front_ = 0;
+    borrowed_ = false;
+}
+
 void text::reserve_more(std::size_t more) {
+    if (borrowed_) {
+        make_own(more + (size_ + more) / 2);
+        return;
+    }
     const std::size_t needed = size_ + more + 1;
     if (needed <= capacity_) return;
     /* The allocator rounds every block up, and a text taken over from a
@@ -71,7 +87,7 @@ void text::reserve_more(std::size_t more) {
     }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
-    const std::size_t grown = std::min(std::max(needed + needed / 2, std::size_t{first_block}), max_text_size + 1);
+    const std::size_t grown = std::min(std::max(needed + needed / 2, first_block), max_text_size + 1);
     char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
     data_ = grown_block + front_;
     capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size + 1);
@@ -89,6 +105,10 @@ text& text::append_growing(std::string_view piece) {
 text& text::prepend(std::string_view piece) {
     if (!fits(piece.size())) return *this;
     const std::size_t length = piece.size();
+    if (borrowed_) {
+        if (length == 0) return *this;
+        make_own(length);
+    }
     if (data_ != nullptr && length <= front_) {
         data_ -= length;
         front_ -= length;

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -91,19 +92,40 @@ public:
     text(text&& other) noexcept { take_over(other); }
     text& operator=(text&& other) noexcept {
         if (this != &other) {
-            std::free(block());
+            if (!borrowed_) std::free(block());
             take_over(other);
         }
         return *this;
     }
     ~text() {
-        if (data_ != nullptr) std::free(data_ - front_);
+        if (data_ != nullptr && !borrowed_) std::free(data_ - front_);
     }
 
     /* Takes a heap text over; absent for NULL. */
     static text adopt(char* owned);
     /* A new copy of a string; absent for NULL. */
     static text copy(const char* string);
+    /* A text that shows `string` (absent for NULL) without copying it: the
+     * string must outlive the text, as a node's own strings and fixed words
+     * outlive the rendering. It is copied into a block of its own only when
+     * it is changed or handed out, so a node's string that is joined into a
+     * longer text is copied once, into that text. */
+    static text borrow(const char* string) {
+        text shown;
+        if (string == nullptr) return shown;
+        const std::size_t size = std::strlen(string);
+        /* Too long to be written, as its copy would be. */
+        if (size > max_text_size) {
+            shown.overflow();
+            return shown;
+        }
+        shown.data_ = const_cast<char*>(string);
+        shown.size_ = size;
+        /* No room: every change takes the path that copies it first. */
+        shown.capacity_ = size;
+        shown.borrowed_ = true;
+        return shown;
+    }
 
     bool present() const { return data_ != nullptr; }
     /* Present and not empty: what the blank-joins put a blank beside. */
@@ -111,9 +133,12 @@ public:
     std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
     /* The text passed max_text_size: it is absent and stays so. */
     bool overflowed() const { return overflowed_; }
+    /* Shows a string it does not own (see borrow). */
+    bool borrowed() const { return borrowed_; }
 
     /* Hands the heap text out (NULL when absent). */
     char* release() {
+        if (borrowed_) make_own(0);
         if (front_ != 0) move_to_block_start();
         size_ = capacity_ = 0;
         prepended_ = false;
@@ -145,6 +170,7 @@ private:
         front_ = std::exchange(other.front_, 0);
         overflowed_ = std::exchange(other.overflowed_, false);
         prepended_ = std::exchange(other.prepended_, false);
+        borrowed_ = std::exchange(other.borrowed_, false);
     }
     /* False (and the text overflowed) when `more` bytes would pass the
      * largest size. */
@@ -155,6 +181,9 @@ private:
     }
     void overflow();
     void move_to_block_start();
+    /* Copies a borrowed text into a block of its own with room for `more`
+     * bytes after it. */
+    void make_own(std::size_t more);
     text& append_growing(std::string_view piece);
     void reserve_more(std::size_t more);
 
@@ -164,6 +193,7 @@ private:
     std::size_t front_ = 0;    /* bytes of the block before data_ */
     bool overflowed_ = false;
     bool prepended_ = false;   /* a piece has been put in front before */
+    bool borrowed_ = false;    /* data_ is not ours (see borrow) */
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
@@ -174,7 +204,11 @@ private:
 inline text operator+(text first, text second) {
     if (!first.present()) return first.overflowed() ? std::move(first) : std::move(second);
     if (!second.present()) return second.overflowed() ? std::move(second) : std::move(first);
-    if (first.view().size() < second.view().size()) return std::move(second.prepend(first.view()));
+    /* A borrowed side would have to be copied into a block first: it is
+     * the one copied into the other side's block instead. */
+    const bool into_second = first.borrowed() != second.borrowed() ? first.borrowed()
+                                                                    : first.view().size() < second.view().size();
+    if (into_second) return std::move(second.prepend(first.view()));
     return std::move(first.append(second.view()));
 }
 inline text operator+(text first, const char* piece) {
@@ -213,8 +247,32 @@ inline text blank_form(text earlier, text element) { return blank_join(std::move
 #define KESTRANE_NODE(kind)                                                           \
     inline build_result* dispatch(builder* self, node_##kind* node, void* data) {    \
         return kestrane_call_build_##kind(self, node, data);                          \
-    }
+    }                                                                                 \
+    inline auto slot_of(const builder* self, const node_##kind*) { return self->build_##kind; }
 #include "kestrane_structure.h"
+
+
+/*
+ * Leaves. A leaf slot (a name, a literal) renders no child: all it does is
+ * write its node's string, and its record and text would cost more than
+ * the writing. The library's own leaf slots are therefore written as a
+ * `write` function wrapped in a record (render_leaf), and where a builder's
+ * slot for a leaf is one of them, slot_result::render calls the `write`
+ * directly: the same text, code and type, no record, and the node's string
+ * borrowed until it is joined into the parent's text.
+ */
+struct leaf_text;
+template <typename Node>
+struct leaf_slot {
+    build_result* (*slot)(builder*, Node*, void*);
+    leaf_text (*write)(Node*);
+};
+/* The library's slots of a node kind that are leaves; specialised in
+ * kestrane_render_leaves.h for the kinds that have such slots. */
+template <typename Node>
+struct leaf_slots {
+    static constexpr std::array<leaf_slot<Node>, 0> all{};
+};
 
 /*
  * Whether the running thread's stack still has room to render one more
@@ -322,6 +380,8 @@ public:
     text render(builder* self, Node* child, int& type, void* data = nullptr) {
         type = 0;
         if (child == nullptr) return text();
+        for (const leaf_slot<Node>& leaf : leaf_slots<Node>::all)
+            if (slot_of(self, child) == leaf.slot) return take(leaf.write(child), child, type);
         if (!stack_has_room()) {
             result_->build_result = missing_part;
             return text();
@@ -330,6 +390,11 @@ public:
         if (rendered != nullptr) type = child->sql_type;
         return take(rendered);
     }
+
+    /* Takes over what a leaf's write gave, as take() takes the record its
+     * slot would have made of it. */
+    template <typename Node>
+    text take(leaf_text written, const Node* child, int& type);
 
     /* Sets the result's code: -2 by default, or another failure code such
      * as a dialect's -3 for what its target cannot express. */
@@ -362,6 +427,30 @@ private:
     std::size_t overflows_; /* text_overflows() when the slot began */
     std::size_t codes_ = 0;
 };
+
+/* What a leaf slot writes: its text and its code. */
+struct leaf_text {
+    text written;
+    int code = 0;
+};
+
+template <typename Node>
+text slot_result::take(leaf_text written, const Node* child, int& type) {
+    /* A text too long to write fails as the slot's record would. */
+    if (written.written.overflowed()) written.code = untranslatable;
+    type = child->sql_type;
+    if (written.code != 0) fail(written.code);
+    return std::move(written.written);
+}
+
+/* A leaf slot's record: its write's text and code. */
+template <typename Node>
+build_result* render_leaf(Node* node, leaf_text (*write)(Node*)) {
+    slot_result result;
+    leaf_text written = write(node);
+    if (written.code != 0) result.fail(written.code);
+    return result.finish(std::move(written.written));
+}
 
 /* Heap arrays for the library's own bookkeeping, allocated like everything
  * else with the checked allocation (an exhausted heap ends the process
@@ -504,5 +593,7 @@ build_result* render_list(builder* self, List* head, void* data, const list_kind
 }
 
 }  // namespace kestrane
+
+#include "kestrane_render_leaves.h"
 
 #endif

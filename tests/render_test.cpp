@@ -25,27 +25,74 @@ std::optional<std::string> taken(text joined) {
 std::optional<std::string> taken(char* joined) { return taken(text::adopt(joined)); }
 
 // The joins give exactly what the C joining functions give, absent and
-// empty sides included.
+// empty sides included, whether the sides are copies or borrowed strings.
 TEST(RenderText, JoinsAgreeWithTheJoiningFunctions) {
     const char* sides[] = {nullptr, "", "ab", "wxyz"};
-    for (const char* first : sides) {
-        for (const char* second : sides) {
-            SCOPED_TRACE(std::string(first ? first : "NULL") + " | " + (second ? second : "NULL"));
-            char* left = const_cast<char*>(first);
-            char* right = const_cast<char*>(second);
-            EXPECT_EQ(taken(text::copy(first) + text::copy(second)), taken(kestrane_concat(left, right)));
-            EXPECT_EQ(taken(kestrane::blank_join(text::copy(first), text::copy(second))),
-                      taken(kestrane_sconcat(left, right)));
-            if (second != nullptr)
-                EXPECT_EQ(taken(text::copy(first) + second), taken(kestrane_concat(left, right)));
-            if (first != nullptr) {
-                EXPECT_EQ(taken(first + text::copy(second)), taken(kestrane_concat(left, right)));
-                EXPECT_EQ(taken(kestrane::blank_join(first, text::copy(second))), taken(kestrane_sconcat(left, right)));
+    struct maker {
+        const char* name;
+        text (*make)(const char*);
+    };
+    const maker makers[] = {{"copy", text::copy}, {"borrow", text::borrow}};
+    for (const maker& left_maker : makers) {
+        for (const maker& right_maker : makers) {
+            for (const char* first : sides) {
+                for (const char* second : sides) {
+                    SCOPED_TRACE(std::string(left_maker.name) + " " + (first ? first : "NULL") + " | " +
+                                 right_maker.name + " " + (second ? second : "NULL"));
+                    const auto left = [&] { return left_maker.make(first); };
+                    const auto right = [&] { return right_maker.make(second); };
+                    char* left_c = const_cast<char*>(first);
+                    char* right_c = const_cast<char*>(second);
+                    EXPECT_EQ(taken(left() + right()), taken(kestrane_concat(left_c, right_c)));
+                    EXPECT_EQ(taken(kestrane::blank_join(left(), right())), taken(kestrane_sconcat(left_c, right_c)));
+                    if (second != nullptr) EXPECT_EQ(taken(left() + second), taken(kestrane_concat(left_c, right_c)));
+                    if (first != nullptr) {
+                        EXPECT_EQ(taken(first + right()), taken(kestrane_concat(left_c, right_c)));
+                        EXPECT_EQ(taken(kestrane::blank_join(first, right())), taken(kestrane_sconcat(left_c, right_c)));
+                    }
+                }
             }
         }
     }
     EXPECT_EQ(taken(kestrane::blank_join(text(), text::copy(""), text::copy("a"), text(), text::copy("b"))), "a b");
     EXPECT_EQ(taken(kestrane::blank_join(text(), text(), text())), std::nullopt);
+}
+
+// A borrowed string is never written to: changes and hand-outs work on a
+// copy of their own, which the caller frees like any other text.
+TEST(RenderText, BorrowedStringIsCopiedBeforeAnyChange) {
+    const std::string source = "name";
+    const auto borrowed = [&] { return text::borrow(source.c_str()); };
+
+    EXPECT_EQ(taken(std::move(borrowed().append(" tail"))), "name tail");
+    EXPECT_EQ(taken(std::move(borrowed().prepend("head "))), "head name");
+    EXPECT_EQ(taken(std::move(borrowed().prepend("").prepend("x"))), "xname");
+    EXPECT_EQ(taken(std::move(borrowed().append(""))), "name");
+    EXPECT_EQ(taken("(" + (borrowed() + ")")), "(name)");
+    {
+        text shown = borrowed();
+        EXPECT_TRUE(shown.borrowed());
+        EXPECT_EQ(shown.view(), "name");
+        char* released = shown.release();
+        ASSERT_NE(released, nullptr);
+        EXPECT_NE(released, source.c_str());
+        EXPECT_STREQ(released, "name");
+        std::free(released);
+    }
+    {  // moved and overwritten texts release nothing they do not own
+        text first = borrowed();
+        text second = std::move(first);
+        first = text::copy("own");
+        second = text::copy("own too");
+        text third = borrowed();
+        third = borrowed();
+    }
+    EXPECT_EQ(source, "name");
+
+    EXPECT_FALSE(text::borrow(nullptr).present());
+    text empty = text::borrow("");
+    EXPECT_TRUE(empty.present());
+    EXPECT_FALSE(empty.filled());
 }
 
 TEST(RenderText, ListFormsOfPresentAndAbsentParts) {
@@ -90,6 +137,14 @@ TEST(RenderText, StopsAtTheLargestSize) {
     EXPECT_TRUE(("a" + past_the_largest_size()).overflowed());
     EXPECT_TRUE(kestrane::list_form(past_the_largest_size(), text::copy("b")).overflowed());
     EXPECT_TRUE(kestrane::blank_join(text::copy("a"), past_the_largest_size()).overflowed());
+
+    // A string too long to copy is too long to borrow.
+    {
+        const std::string too_long(kestrane::max_text_size + 1, 'x');
+        EXPECT_TRUE(text::borrow(too_long.c_str()).overflowed());
+        const std::string longest(kestrane::max_text_size, 'x');
+        EXPECT_EQ(text::borrow(longest.c_str()).view().size(), kestrane::max_text_size);
+    }
 
     // Putting a piece in front passes the size as appending does; a text
     // of exactly the size is whole.

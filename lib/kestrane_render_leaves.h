@@ -1,0 +1,86 @@
+/*
+ * The library's leaf slots: what each writes, and which slot function each
+ * write belongs to (see "Leaves" in kestrane_render.h). Included at the end
+ * of kestrane_render.h.
+ */
+#ifndef KESTRANE_RENDER_LEAVES_H
+#define KESTRANE_RENDER_LEAVES_H
+
+#include <string_view>
+
+#include "kestrane_mysql_builder.h"
+#include "kestrane_render.h"
+#include "kestrane_types.h"
+
+namespace kestrane {
+
+/* A name as typed. */
+inline leaf_text write_identifier(node_identifier* node) {
+    if (node->name == nullptr) return {text(), missing_part};
+    return {text::borrow(node->name)};
+}
+
+/* MySQL quotes names with backquotes: the double quotes around a name (or
+ * the one at either end) are written as backquotes. */
+inline leaf_text write_mysql_identifier(node_identifier* node) {
+    if (node->name == nullptr) return {text(), missing_part};
+    std::string_view name = node->name;
+    if (!name.starts_with('"') && !name.ends_with('"')) return {text::borrow(node->name)};
+    text quoted;
+    if (name.starts_with('"')) {
+        quoted.append("`");
+        name.remove_prefix(1);
+    }
+    if (name.ends_with('"')) {
+        name.remove_suffix(1);
+        return {std::move(quoted.append(name).append("`"))};
+    }
+    return {std::move(quoted.append(name))};
+}
+
+/* A literal as typed, with the type it gives its node; a literal without
+ * its text is a missing part. */
+template <typename Node>
+leaf_text write_literal(Node* node, const char* literal, int type) {
+    if (literal == nullptr) return {text(), missing_part};
+    node->sql_type = type;
+    return {text::borrow(literal)};
+}
+inline leaf_text write_const_string(node_const_string* node) {
+    return write_literal(node, node->string, KESTRANE_TYPE_VARCHAR);
+}
+inline leaf_text write_const_integer(node_const_integer* node) {
+    return write_literal(node, node->integer, KESTRANE_TYPE_INT8);
+}
+inline leaf_text write_const_floating(node_const_floating* node) {
+    return write_literal(node, node->floating, KESTRANE_TYPE_FLOAT8);
+}
+
+/* Booleans are written from their value: 1 true, 2 false, else unknown. */
+inline leaf_text write_const_boolean(node_const_boolean* node) {
+    node->sql_type = KESTRANE_TYPE_BOOL;
+    return {text::borrow(node->value == 1 ? "TRUE" : node->value == 2 ? "FALSE" : "UNKNOW")};
+}
+/* MySQL has no boolean words that every context takes: 1, 0 and NULL. */
+inline leaf_text write_mysql_const_boolean(node_const_boolean* node) {
+    node->sql_type = KESTRANE_TYPE_BOOL;
+    return {text::borrow(node->value == 1 ? "1" : node->value == 2 ? "0" : "NULL")};
+}
+
+#define KESTRANE_LEAF_SLOTS(kind, count, ...)                                      \
+    template <>                                                                   \
+    struct leaf_slots<node_##kind> {                                              \
+        static constexpr std::array<leaf_slot<node_##kind>, count> all{{__VA_ARGS__}}; \
+    };
+KESTRANE_LEAF_SLOTS(identifier, 2, {kestrane_identifier_default_builder, write_identifier},
+                    {kestrane_identifier_mysql_builder, write_mysql_identifier})
+KESTRANE_LEAF_SLOTS(const_string, 1, {kestrane_const_string_default_builder, write_const_string})
+KESTRANE_LEAF_SLOTS(const_integer, 1, {kestrane_const_integer_default_builder, write_const_integer})
+KESTRANE_LEAF_SLOTS(const_floating, 1, {kestrane_const_floating_default_builder, write_const_floating})
+KESTRANE_LEAF_SLOTS(const_boolean, 2, {kestrane_const_boolean_default_builder, write_const_boolean},
+                    {kestrane_const_boolean_mysql_builder, write_mysql_const_boolean})
+#undef KESTRANE_LEAF_SLOTS
+
+}  // namespace kestrane
+
+#endif
