@@ -53,7 +53,9 @@ TEST_P(Expressions, RenderWithTextCodeAndType) {
     Output out = take(kestrane_call_build_expression(postgresql, expression, nullptr));
     ASSERT_TRUE(out.has_result);
     EXPECT_EQ(out.has_text, c.text != nullptr) << out.text;
-    if (c.text != nullptr) EXPECT_EQ(out.text, c.text);
+    if (c.text != nullptr) {
+        EXPECT_EQ(out.text, c.text);
+    }
     EXPECT_EQ(out.code, c.code);
     EXPECT_EQ(expression->sql_type, c.type);
     release(expression);
@@ -340,7 +342,9 @@ TEST_P(Statements, Render) {
     Output out = render(c.make());
     ASSERT_TRUE(out.has_result);
     EXPECT_EQ(out.has_text, c.text != nullptr) << out.text;
-    if (c.text != nullptr) EXPECT_EQ(out.text, c.text);
+    if (c.text != nullptr) {
+        EXPECT_EQ(out.text, c.text);
+    }
     EXPECT_EQ(out.code, c.code);
 }
 
@@ -847,7 +851,7 @@ TEST_F(Standard, ListCountsFromFirstToHead) {
 #define KESTRANE_NODE(kind) void snapshot(const node_##kind* node, std::vector<int>& values);
 #include "kestrane_structure.h"
 #define KESTRANE_NODE(kind)                                                  \
-    void snapshot(const node_##kind* node, std::vector<int>& values) {       \
+    [[maybe_unused]] void snapshot(const node_##kind* node, std::vector<int>& values) { \
         if (node == nullptr) return values.push_back(-1);                    \
         values.push_back(node->sql_type);
 #define KESTRANE_CHILD(kind, field, child_kind) snapshot(node->KESTRANE_FIELD_NAME(field), values);

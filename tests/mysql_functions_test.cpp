@@ -109,7 +109,9 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         const Rendered rendered = render_call(c.call);
         ASSERT_TRUE(rendered.out.has_result);
         EXPECT_EQ(rendered.out.has_text, c.text != nullptr);
-        if (c.text != nullptr) EXPECT_EQ(rendered.out.text, c.text);
+        if (c.text != nullptr) {
+            EXPECT_EQ(rendered.out.text, c.text);
+        }
         EXPECT_EQ(rendered.out.code, c.code);
         EXPECT_EQ(rendered.detail, c.detail);
         EXPECT_EQ(rendered.type, c.type);

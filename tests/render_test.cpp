@@ -45,7 +45,9 @@ TEST(RenderText, JoinsAgreeWithTheJoiningFunctions) {
                     char* right_c = const_cast<char*>(second);
                     EXPECT_EQ(taken(left() + right()), taken(kestrane_concat(left_c, right_c)));
                     EXPECT_EQ(taken(kestrane::blank_join(left(), right())), taken(kestrane_sconcat(left_c, right_c)));
-                    if (second != nullptr) EXPECT_EQ(taken(left() + second), taken(kestrane_concat(left_c, right_c)));
+                    if (second != nullptr) {
+                        EXPECT_EQ(taken(left() + second), taken(kestrane_concat(left_c, right_c)));
+                    }
                     if (first != nullptr) {
                         EXPECT_EQ(taken(first + right()), taken(kestrane_concat(left_c, right_c)));
                         EXPECT_EQ(taken(kestrane::blank_join(first, right())), taken(kestrane_sconcat(left_c, right_c)));
