@@ -13,7 +13,9 @@
 namespace kestrane {
 
 constexpr char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    /* One comparison, no branch: the letters A to Z are the 26 bytes from
+     * 'A' on. */
+    return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26u ? 'a' - 'A' : 0));
 }
 
 /* Whole-text comparison without regard to ASCII letter case, as SQL
@@ -49,6 +51,11 @@ public:
     consteval name_index(const Table& table, std::string_view Row::*name) {
         for (std::size_t i = 0; i < Count; ++i) {
             names_[i] = table[i].*name;
+            /* Names that match without regard to case are listed in lower
+             * case, so that only the name looked up needs folding. */
+            if (Case == letter_case::ignored)
+                for (const char c : names_[i])
+                    if (c != ascii_lower(c)) throw "a name of this table is not in lower case";
             std::size_t at = hash(names_[i]) & mask;
             while (slots_[at] != 0) at = (at + 1) & mask;
             slots_[at] = static_cast<std::uint16_t>(i + 1);
@@ -83,8 +90,12 @@ private:
         const auto value = static_cast<unsigned char>(c);
         return Case == letter_case::ignored ? (value | 0x20u) : value;
     }
-    static constexpr bool same(std::string_view a, std::string_view b) {
-        return Case == letter_case::ignored ? equals_ignore_case(a, b) : a == b;
+    static constexpr bool same(std::string_view listed, std::string_view wanted) {
+        if (Case == letter_case::exact) return listed == wanted;
+        if (listed.size() != wanted.size()) return false;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            if (ascii_lower(wanted[i]) != listed[i]) return false;
+        return true;
     }
 
     std::array<std::string_view, Count> names_{};
