@@ -13,6 +13,7 @@
 #define KESTRANE_ALLOC_H
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,6 +66,32 @@ inline void* unshelve(void* record, std::size_t size) {
 #endif
     return record;
 }
+
+/*
+ * A shelf of freed records of one size (or size class), kept for reuse:
+ * at most `Capacity`, each hidden from AddressSanitizer while it waits.
+ * Plain data, so that a thread-local shelf costs nothing to reach; the
+ * owner empties it with `drain` when its thread ends.
+ */
+template <int Capacity>
+struct record_shelf {
+    void* records[Capacity];
+    int count;
+
+    /* A kept record, or NULL when the shelf is empty. */
+    void* take(std::size_t size) { return count > 0 ? unshelve(records[--count], size) : nullptr; }
+    /* Keeps the record; false (nothing done) when the shelf is full. */
+    bool keep(void* record, std::size_t size) {
+        if (count == Capacity) return false;
+        shelve(record, size);
+        records[count++] = record;
+        return true;
+    }
+    /* Frees every kept record. */
+    void drain(std::size_t size) {
+        while (count > 0) std::free(unshelve(records[--count], size));
+    }
+};
 
 /*
  * Builder records. A translation makes a builder (two for a derived one)

@@ -23,9 +23,7 @@ namespace {
  * keeps a record.
  */
 struct spare_results {
-    static constexpr int capacity = 32;
-    build_result* records[capacity];
-    int count;
+    kestrane::record_shelf<32> shelf;
     /* 0 until the thread first keeps a record, 1 while it keeps them, 2
      * once they were freed at the thread's end: a record dropped after
      * that (by another object's destructor) goes straight to the heap. */
@@ -37,15 +35,12 @@ struct spare_results_cleanup {
     bool armed = false;
     ~spare_results_cleanup() {
         spares.state = 2;
-        while (spares.count > 0) std::free(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
+        spares.shelf.drain(sizeof(build_result));
     }
 };
 thread_local spare_results_cleanup cleanup;
 
-build_result* take_spare() {
-    if (spares.count == 0) return nullptr;
-    return static_cast<build_result*>(kestrane::unshelve(spares.records[--spares.count], sizeof(build_result)));
-}
+build_result* take_spare() { return static_cast<build_result*>(spares.shelf.take(sizeof(build_result))); }
 
 bool keep_spare(build_result* record) {
     if (spares.state != 1) {
@@ -53,10 +48,7 @@ bool keep_spare(build_result* record) {
         cleanup.armed = true;
         spares.state = 1;
     }
-    if (spares.count == spare_results::capacity) return false;
-    kestrane::shelve(record, sizeof(build_result));
-    spares.records[spares.count++] = record;
-    return true;
+    return spares.shelf.keep(record, sizeof(build_result));
 }
 
 }  // namespace

@@ -40,10 +40,10 @@ struct Pending {
  */
 constexpr int per_kind = 32;
 
-struct shelf {
-    void* records[per_kind];
-    int count;
-    std::size_t size; /* of the kind's record */
+/* The record size of each kind, by its position in the kind list. */
+constexpr std::size_t record_sizes[] = {
+#define KESTRANE_NODE(kind) sizeof(node_##kind),
+#include "kestrane_structure.h"
 };
 /*
  * Texts freed with their nodes are kept the same way, by size class, for
@@ -56,13 +56,9 @@ constexpr std::size_t text_step = 16;
 constexpr std::size_t text_classes = 4;
 constexpr int per_text_class = 64;
 
-struct text_shelf {
-    void* blocks[per_text_class];
-    int count;
-};
 struct spare_table {
-    shelf shelves[kind_count];
-    text_shelf texts[text_classes];
+    kestrane::record_shelf<per_kind> shelves[kind_count];
+    kestrane::record_shelf<per_text_class> texts[text_classes];
 };
 
 /* NULL until the thread first keeps a node. */
@@ -76,12 +72,8 @@ struct spare_table_cleanup {
     ~spare_table_cleanup() {
         spares_closed = true;
         if (spares == nullptr) return;
-        for (shelf& kept : spares->shelves)
-            while (kept.count > 0) std::free(kestrane::unshelve(kept.records[--kept.count], kept.size));
-        for (std::size_t c = 0; c < text_classes; ++c) {
-            text_shelf& kept = spares->texts[c];
-            while (kept.count > 0) std::free(kestrane::unshelve(kept.blocks[--kept.count], (c + 1) * text_step));
-        }
+        for (std::size_t k = 0; k < kind_count; ++k) spares->shelves[k].drain(record_sizes[k]);
+        for (std::size_t c = 0; c < text_classes; ++c) spares->texts[c].drain((c + 1) * text_step);
         std::free(spares);
         spares = nullptr;
     }
@@ -90,8 +82,8 @@ thread_local spare_table_cleanup cleanup;
 
 void* take_spare(Kind kind) {
     if (spares == nullptr) return nullptr;
-    shelf& kept = spares->shelves[static_cast<std::size_t>(kind)];
-    return kept.count > 0 ? kestrane::unshelve(kept.records[--kept.count], kept.size) : nullptr;
+    const auto k = static_cast<std::size_t>(kind);
+    return spares->shelves[k].take(record_sizes[k]);
 }
 
 /* The table to keep freed records in, made when the thread first frees a
@@ -107,18 +99,7 @@ spare_table* spare_table_for_keeping() {
 /* Inlined at the end of each kind's case in release_subtree, where the
  * kind and the size are constants. */
 [[gnu::always_inline]] inline void keep_spare(spare_table* table, Kind kind, void* record, std::size_t size) {
-    if (table == nullptr) {
-        std::free(record);
-        return;
-    }
-    shelf& kept = table->shelves[static_cast<std::size_t>(kind)];
-    if (kept.count == per_kind) {
-        std::free(record);
-        return;
-    }
-    kestrane::shelve(record, size);
-    kept.size = size;
-    kept.records[kept.count++] = record;
+    if (table == nullptr || !table->shelves[static_cast<std::size_t>(kind)].keep(record, size)) std::free(record);
 }
 
 /* Keeps a text freed with its node for a later copy, or frees it. */
@@ -128,12 +109,7 @@ spare_table* spare_table_for_keeping() {
         const std::size_t room = malloc_usable_size(text) / text_step;
         if (room >= 1) {
             const std::size_t c = std::min(room, text_classes) - 1;
-            text_shelf& kept = table->texts[c];
-            if (kept.count < per_text_class) {
-                kestrane::shelve(text, (c + 1) * text_step);
-                kept.blocks[kept.count++] = text;
-                return;
-            }
+            if (table->texts[c].keep(text, (c + 1) * text_step)) return;
         }
     }
     std::free(text);
@@ -233,12 +209,8 @@ char* kestrane::copy_node_text(const char* text, std::size_t length) {
     const std::size_t c = (size + text_step - 1) / text_step;
     void* block = nullptr;
     if (c <= text_classes) {
-        if (spares != nullptr && spares->texts[c - 1].count > 0) {
-            text_shelf& kept = spares->texts[c - 1];
-            block = kestrane::unshelve(kept.blocks[--kept.count], c * text_step);
-        } else {
-            block = kestrane::checked_malloc(c * text_step);
-        }
+        if (spares != nullptr) block = spares->texts[c - 1].take(c * text_step);
+        if (block == nullptr) block = kestrane::checked_malloc(c * text_step);
     } else {
         block = kestrane::checked_malloc(size);
     }
