@@ -22,7 +22,8 @@
  * kestrane_render_spine.h), so they cost no stack. Every other nesting (CASE
  * in CASE, calls in a first argument, MySQL's function rewrites, slots this
  * library does not know) recurses through the builder, one to two
- * kilobytes of stack per level. Every child is rendered through
+ * kilobytes of stack per level. Every child but a leaf (a name or a
+ * literal, which renders nothing below it) is rendered through
  * `slot_result::render`, which first checks that the stack still has
  * `render_stack_reserve` bytes left (`stack_has_room`); when it has not,
  * the child is not rendered and the result carries code -2, so a tree too
@@ -33,11 +34,11 @@
 #ifndef KESTRANE_RENDER_H
 #define KESTRANE_RENDER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -251,7 +252,6 @@ inline text blank_form(text earlier, text element) { return blank_join(std::move
     inline auto slot_of(const builder* self, const node_##kind*) { return self->build_##kind; }
 #include "kestrane_structure.h"
 
-
 /*
  * Leaves. A leaf slot (a name, a literal) renders no child: all it does is
  * write its node's string, and its record and text would cost more than
@@ -287,9 +287,10 @@ inline constexpr std::size_t render_stack_reserve = 256 * 1024;
 
 /* The addresses of the thread's own stack at which a frame certainly has
  * the reserve below it, as [room_low, room_low + room_span): checked inline
- * before every child, so the usual case costs two instructions. Empty (span
- * 0) until the guard has measured the thread's stack, and while the thread
- * renders on another stack, where every check takes the full path. */
+ * before every child, so the usual case costs a subtraction and a
+ * comparison. Empty (span 0) until the guard has measured the thread's
+ * stack, and while the thread renders on another stack, where every check
+ * takes the full path. */
 inline thread_local std::uintptr_t room_low = 0;
 inline thread_local std::uintptr_t room_span = 0;
 bool stack_has_room_measured();
