@@ -46,9 +46,12 @@ for builder in "${builders[@]}"; do
   times=()
   peak=0
   for _ in $(seq "$runs"); do
-    measured=$({ /usr/bin/time -f '%e %M' "$program" --"$builder" - < "$corpus" > /dev/null; } 2>&1)
-    times+=("${measured% *}")
-    rss=${measured#* }
+    # GNU time for the peak resident set; the wall time from the shell's
+    # microsecond clock, as GNU time's own counts only hundredths.
+    started=$EPOCHREALTIME
+    rss=$({ /usr/bin/time -f '%M' "$program" --"$builder" - < "$corpus" > /dev/null; } 2>&1)
+    ended=$EPOCHREALTIME
+    times+=("$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%.6f", b - a }')")
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
   median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }')
