@@ -75,7 +75,7 @@ Rendered render(const std::string& query, builder* (*make)()) {
 }
 
 struct Pairing {
-    const char* golden_file;
+    const char* name;  // the golden file, or a label for hand-built trees
     builder* (*library)();
     builder* (*forwarding)();
 };
@@ -85,10 +85,10 @@ class LeafSlots : public testing::TestWithParam<Pairing> {};
 TEST_P(LeafSlots, WrittenDirectlyOrThroughASlotAlike) {
     const Pairing& pairing = GetParam();
     forwarded_calls = 0;
-    const auto cases = kestrane_test::read_golden(kestrane_test::golden_path(pairing.golden_file));
+    const auto cases = kestrane_test::read_golden(kestrane_test::golden_path(pairing.name));
     ASSERT_FALSE(cases.empty());
     for (const kestrane_test::GoldenCase& golden : cases) {
-        SCOPED_TRACE(std::string(pairing.golden_file) + ":" + std::to_string(golden.line) + ": " + golden.input);
+        SCOPED_TRACE(std::string(pairing.name) + ":" + std::to_string(golden.line) + ": " + golden.input);
         const Rendered direct = render(golden.input, pairing.library);
         const Rendered through_slots = render(golden.input, pairing.forwarding);
         EXPECT_EQ(direct.output.has_result, through_slots.output.has_result);
@@ -172,7 +172,7 @@ TEST(LeafSlots, HandBuiltLeavesWrittenDirectlyOrThroughASlotAlike) {
                                 {"mysql", kestrane_mysql_builder_create, mysql_with_forwarded_leaves}};
     for (const Pairing& pairing : pairings) {
         for (const HandBuilt& leaf : kHandBuilt) {
-            SCOPED_TRACE(std::string(pairing.golden_file) + ": " + leaf.name);
+            SCOPED_TRACE(std::string(pairing.name) + ": " + leaf.name);
             const Rendered direct = render_tree(leaf.make, pairing.library);
             const Rendered through_slots = render_tree(leaf.make, pairing.forwarding);
             EXPECT_EQ(direct.output.has_text, through_slots.output.has_text);
