@@ -97,9 +97,10 @@ spare_table* spare_table_for_keeping() {
 }
 
 /* Inlined at the end of each kind's case in release_subtree, where the
- * kind and the size are constants. */
-[[gnu::always_inline]] inline void keep_spare(spare_table* table, Kind kind, void* record, std::size_t size) {
-    if (table == nullptr || !table->shelves[static_cast<std::size_t>(kind)].keep(record, size)) std::free(record);
+ * kind, and so its record size, is a constant. */
+[[gnu::always_inline]] inline void keep_spare(spare_table* table, Kind kind, void* record) {
+    const auto k = static_cast<std::size_t>(kind);
+    if (table == nullptr || !table->shelves[k].keep(record, record_sizes[k])) std::free(record);
 }
 
 /* Keeps a text freed with its node for a later copy, or frees it. */
@@ -188,7 +189,7 @@ void release_subtree(Kind kind, void* node) {
         }
 #define KESTRANE_TEXT(kind, field) keep_text(table, record->KESTRANE_FIELD_NAME(field));
 #define KESTRANE_NODE_END(kind)          \
-        keep_spare(table, Kind::k_##kind, record, sizeof(*record)); \
+        keep_spare(table, Kind::k_##kind, record);         \
         break;                           \
     }
 #include "kestrane_structure.h"
