@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "golden.h"
@@ -80,6 +81,18 @@ struct Pairing {
     builder* (*forwarding)();
 };
 
+// A case is named after its golden file ("mysql_output.txt" gives
+// mysql_output), both in GoogleTest's name and in the value CTest shows.
+std::string case_name(const Pairing& pairing) {
+    std::string name = pairing.name;
+    name = name.substr(0, name.find('.'));
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+void PrintTo(const Pairing& pairing, std::ostream* os) { *os << case_name(pairing); }
+
 class LeafSlots : public testing::TestWithParam<Pairing> {};
 
 TEST_P(LeafSlots, WrittenDirectlyOrThroughASlotAlike) {
@@ -107,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Pairing{"postgresql_output.txt", kestrane_default_builder_create, standard_with_forwarded_leaves},
                     Pairing{"mysql_output.txt", kestrane_mysql_builder_create, mysql_with_forwarded_leaves},
                     Pairing{"mysql_functions_output.txt", kestrane_mysql_builder_create,
-                            mysql_with_forwarded_leaves}));
+                            mysql_with_forwarded_leaves}),
+    [](const testing::TestParamInfo<Pairing>& info) { return case_name(info.param); });
 
 // Leaves the grammar never makes: names and literals without their text,
 // quotes at one end of a name only, every boolean value.
