@@ -117,7 +117,9 @@ build_result* kestrane_function_to_number_mysql_builder(builder* self, node_func
  * value and for an interval value ($1 stands for the value's text; an
  * empty form: the field has no MySQL form for intervals). An interval is
  * added to a zero date to read its parts; the year-based fields take the
- * zero date's own month and day off again.
+ * zero date's own month and day off again. The week is the ISO week
+ * (weeks start on Monday, and week 1 is the first with four days of the
+ * new year), which is MySQL's WEEK mode 3.
  *
  *   X(word, plain form, interval form)
  */
@@ -142,7 +144,7 @@ build_result* kestrane_function_to_number_mysql_builder(builder* self, node_func
     X(quarter, "FLOOR((MONTH($1) + 2) / 3)", "FLOOR((MONTH('0000-01-01 00:00:00' + $1) + 1) / 3)")           \
     X(second, "(SECOND($1) + MICROSECOND($1) / 1000000)",                                                    \
       "(SECOND('0000-01-01 00:00:00' + $1) + MICROSECOND('0000-01-01 00:00:00' + $1) / 1000000)")            \
-    X(week, "WEEK($1, 7)", "")                                                                               \
+    X(week, "WEEK($1, 3)", "")                                                                               \
     X(year, "YEAR($1)", "")
 
 /* The MySQL expression of one field of `value` (a rendered text, NULL for

@@ -192,7 +192,7 @@ TEST(MysqlDateFields, DispatchByWordAndValueType) {
          "(FLOOR(MICROSECOND('0000-01-01 00:00:00' + i)) / 1000 + 1000 * SECOND('0000-01-01 00:00:00' + i))"},
         {"hour", "i", KESTRANE_TYPE_INTERVAL, "HOUR('0000-01-01 00:00:00' + i)"},
         {"minute", "i", KESTRANE_TYPE_INTERVAL, "MINUTE('0000-01-01 00:00:00' + i)"},
-        {"week", "d", KESTRANE_TYPE_UNKNOWN, "WEEK(d, 7)"},
+        {"week", "d", KESTRANE_TYPE_UNKNOWN, "WEEK(d, 3)"},
         {"second", nullptr, KESTRANE_TYPE_DATE, "(SECOND() + MICROSECOND() / 1000000)"},
         {"week", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
         {"year", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
