@@ -315,15 +315,21 @@ build_result* kestrane_limit_clausule_mysql_builder(builder* self, node_limit_cl
     return result.finish("LIMIT " + std::move(offset) + "," + std::move(count));
 }
 
-/* A boolean select item would print as 1 or 0; it is written as the words
- * TRUE and FALSE instead. Only whole items are wrapped: inside a larger
- * expression or a condition the plain value is what MySQL needs. */
+/*
+ * A boolean select item would print as 1 or 0; it is written as the words
+ * TRUE and FALSE instead, and a NULL (an unknown truth value, a boolean
+ * aggregate over no rows) stays NULL: ELT picks the word by the truth of
+ * the value and gives NULL for a NULL index. The value is written, and so
+ * computed, once. Only whole items are wrapped: inside a larger expression
+ * or a condition the plain value is what MySQL needs.
+ */
 build_result* kestrane_select_item_mysql_builder(builder* self, node_select_item* node, void*) {
     slot_result result;
     int type = 0;
     text value = result.render(self, node->expression, type);
     text name = result.render(self, node->identifier);
-    if (type == KESTRANE_TYPE_BOOL && value.present()) value = "IF(" + std::move(value) + ", 'TRUE', 'FALSE')";
+    if (type == KESTRANE_TYPE_BOOL && value.present())
+        value = "ELT(((" + std::move(value) + ") <> 0) + 1, 'FALSE', 'TRUE')";
     return result.finish(kestrane::select_item_text(std::move(value), std::move(name)));
 }
 
