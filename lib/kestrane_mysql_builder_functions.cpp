@@ -41,7 +41,7 @@ struct last_argument_form {
     int type;
 };
 
-constexpr last_argument_form kCbrt{"POWER($1, 1/3)", KESTRANE_TYPE_FLOAT8};
+constexpr last_argument_form kCbrt{mysql::cube_root_form, KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kLog10{"LOG(10, $1)", KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kTruncToInteger{"TRUNCATE($1, 0)", KESTRANE_TYPE_INT8};
 /* The aggregates of PostgreSQL give NULL over no rows, MySQL's BIT_AND

@@ -152,7 +152,7 @@ struct fixed_rewrite {
  */
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                      \
     X(square_root, 1, "SQRT($1)", false, always<KESTRANE_TYPE_FLOAT8>)                                         \
-    X(cubic_root, 1, "POWER($1, 1/3)", false, always<KESTRANE_TYPE_FLOAT8>)                                    \
+    X(cubic_root, 1, mysql::cube_root_form, false, always<KESTRANE_TYPE_FLOAT8>)                               \
     X(power, 2, "POWER($1, $2)", false, kestrane_get_result_type_add)                                          \
     X(abs, 1, "ABS($1)", false, first_operand)                                                                 \
     X(bitwise_xor, 2, "$1 ^ $2", false, kestrane_get_result_type_int2)                                         \

@@ -23,6 +23,15 @@ namespace kestrane::mysql {
 /* The code of a result that MySQL cannot express. */
 inline constexpr int untranslatable = -3;
 
+/*
+ * The cube root of $1 (the ||/ operator and cbrt). MySQL reads 1/3 as the
+ * decimal 0.3333, so the exponent is written as a double; and MySQL has no
+ * power of a negative number to a fraction, so the root is taken of the
+ * magnitude and given the operand's sign. The operand is written twice. The
+ * parentheses keep the product one operand wherever it stands (2 / cbrt(8)).
+ */
+inline constexpr std::string_view cube_root_form = "(SIGN($1) * POWER(ABS($1), 1/3E0))";
+
 /* The detailed codes: why MySQL cannot express a construct, each the
  * negated index of its message in mysql_error_descriptions. */
 namespace detailed {

@@ -199,21 +199,23 @@ Shape nested_case(std::size_t depth) {
              {0, "SELECT " + repeated(" ( CASE WHEN ", depth) + " ( a ) " + repeated(" THEN INT8 ( 1 )   END ) ", depth)}}};
 }
 
-// MySQL's rewrite of a function slot, inside itself.
-Shape nested_cube_roots(std::size_t depth) {
-    const std::string query = "SELECT " + repeated("cbrt(", depth) + "a" + repeated(")", depth);
-    return {std::to_string(depth) + " cube roots nested",
+// MySQL's rewrite of a function slot, inside itself. (A rewrite that
+// writes its operand twice, such as the cube root, cannot nest this deep:
+// see DoublingRewritesStopAtTheOutputCap.)
+Shape nested_logarithms(std::size_t depth) {
+    const std::string query = "SELECT " + repeated("log(", depth) + "a" + repeated(")", depth);
+    return {std::to_string(depth) + " logarithms nested",
             query,
             {{0, query},
-             {0, "SELECT " + repeated("POWER(", depth) + "a" + repeated(", 1/3)", depth)},
+             {0, "SELECT " + repeated("LOG(10, ", depth) + "a" + repeated(")", depth)},
              kTreeTooLarge,
-             {0, "SELECT " + repeated("FLOAT8 ( cbrt(", depth) + " ( a ) " + repeated(") ) ", depth)}}};
+             {0, "SELECT " + repeated("FLOAT8 ( log(", depth) + " ( a ) " + repeated(") ) ", depth)}}};
 }
 
 TEST(HugeInput, NestingToTheParsersLimitTranslates) {
     check(parentheses(9995));
     check(nested_case(1700));
-    check(nested_cube_roots(4990));
+    check(nested_logarithms(4990));
 }
 
 using kestrane_test::on_stack_of;
@@ -226,7 +228,7 @@ TEST(HugeInput, DeepNestingTranslatesOnASmallThreadStack) {
         SCOPED_TRACE(stack_size);
         on_stack_of(stack_size, [] {
             check(nested_case(1700));
-            check(nested_cube_roots(4990));
+            check(nested_logarithms(4990));
         });
     }
 }
@@ -261,14 +263,15 @@ TEST(HugeInput, SixteenMegabyteLiteralTranslates) {
 
 // ---- rewrites that copy an operand -----------------------------------------------
 
-// MySQL writes IS TRUE and bit_and with their operand twice, so each level
-// doubles the text: forty levels would ask for terabytes. The text stops at
-// the output cap and the translation fails with -3; the other builders
-// write such statements as they are.
+// MySQL writes IS TRUE, bit_and and the cube root with their operand twice,
+// so each level doubles the text: forty levels would ask for terabytes. The
+// text stops at the output cap and the translation fails with -3; the other
+// builders write such statements as they are.
 TEST(HugeInput, DoublingRewritesStopAtTheOutputCap) {
     const std::string truth = "SELECT a" + repeated(" IS TRUE", 40);
     const std::string calls = "SELECT " + repeated("bit_and(", 40) + "a" + repeated(")", 40);
-    for (const std::string& query : {truth, calls}) {
+    const std::string roots = "SELECT " + repeated("cbrt(", 40) + "a" + repeated(")", 40);
+    for (const std::string& query : {truth, calls, roots}) {
         SCOPED_TRACE(query.substr(0, 30));
         EXPECT_EQ(translate(query, mysql).code, -3);
         EXPECT_EQ(kestrane_get_detailed_error_code(), 0);

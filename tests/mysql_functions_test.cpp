@@ -52,7 +52,7 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         int detail;
         int type;
     } cases[] = {
-        {"cbrt(27)", "POWER(27, 1/3)", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"cbrt(27)", "(SIGN(27) * POWER(ABS(27), 1/3E0))", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"log(100)", "LOG(10, 100)", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"log(2, 8)", "log(2, 8)", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"random()", "RAND()", 0, 0, KESTRANE_TYPE_FLOAT8},
