@@ -152,26 +152,42 @@ build_result* finish_cast(slot_result& result, text expression, int type_from, i
     return result.finish(std::move(*converted));
 }
 
+namespace {
+
 /*
- * Each term of an interval as the interval rewrite writes it, negated: the
- * minus goes in front of each term's number, so a sum of terms is negated
- * term by term. Any other interval text (in parentheses, a call, a sum
- * with something else) has no term to put the minus in front of.
+ * An interval as the interval rewrite writes it ("INTERVAL " and terms
+ * joined by " + INTERVAL "), written again with each term after `sign`
+ * and the terms joined by `joint`. Any other interval text (in
+ * parentheses, a call, a sum with something else) has no terms to reach.
  */
-std::optional<text> negated_interval(std::string_view interval) {
+std::optional<text> rewrite_terms(std::string_view interval, std::string_view sign, std::string_view joint) {
     constexpr std::string_view head = "INTERVAL ";
-    constexpr std::string_view joint = " + INTERVAL ";
+    constexpr std::string_view sum = " + INTERVAL ";
     if (!interval.starts_with(head)) return std::nullopt;
     std::string_view rest = interval.substr(head.size());
-    text negated;
+    text rewritten;
     for (;;) {
-        const std::size_t end = rest.find(joint);
+        const std::size_t end = rest.find(sum);
         const std::string_view term = rest.substr(0, end);
         if (!is_interval_term(term)) return std::nullopt;
-        negated.append(negated.present() ? joint : head).append("-").append(term);
-        if (end == std::string_view::npos) return negated;
-        rest = rest.substr(end + joint.size());
+        rewritten.append(rewritten.present() ? joint : head).append(sign).append(term);
+        if (end == std::string_view::npos) return rewritten;
+        rest = rest.substr(end + sum.size());
     }
+}
+
+}  // namespace
+
+/* The minus goes in front of each term's number, so a sum of terms is
+ * negated term by term. */
+std::optional<text> negated_interval(std::string_view interval) {
+    return rewrite_terms(interval, "-", " + INTERVAL ");
+}
+
+/* What follows the minus of a subtraction: every term is subtracted, where
+ * the sum would subtract only the first and add the others. */
+std::optional<text> subtracted_interval(std::string_view interval) {
+    return rewrite_terms(interval, "", " - INTERVAL ");
 }
 
 }  // namespace kestrane::mysql

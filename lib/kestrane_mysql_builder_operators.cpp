@@ -319,6 +319,7 @@ constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_di
 struct arithmetic_row {
     std::span<const arithmetic_case> cases;
     const standard_infix* standard;
+    bool subtracts = false; /* an interval after it is subtracted term by term */
 };
 
 bool open_arithmetic(builder* self, level& at, slot_result& result) {
@@ -328,7 +329,8 @@ bool open_arithmetic(builder* self, level& at, slot_result& result) {
 }
 
 /*
- * Where no case applies, the operator keeps its standard form. That form
+ * Where no case applies, the operator keeps its standard form (an interval
+ * of several terms after a minus has every term subtracted). That form
  * is written here from the operands already rendered, with the standard
  * piece and type rule: handing the node to the standard slot would render
  * both operands a second time, and in a chain such as a + b + c + ... each
@@ -358,6 +360,11 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
         return;
     }
     at.node->sql_type = row.standard->rule(types[0], types[1]);
+    if (row.subtracts && types[1] == KESTRANE_TYPE_INTERVAL) {
+        text& interval = operands.hole == 1 ? inner : operands.texts[1];
+        if (std::optional<text> subtracted = mysql::subtracted_interval(interval.view()))
+            interval = std::move(*subtracted);
+    }
     if (operands.hole == 0)
         inner.append(row.standard->piece).append(operands.texts[1].view());
     else
@@ -367,7 +374,7 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
 constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
 
 constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition};
-constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, true};
 constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
 constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
 

@@ -146,6 +146,10 @@ void fill_around(std::string_view form, std::span<text> operands, std::size_t ho
  * " + INTERVAL "), each term negated; nothing for any other text. */
 std::optional<text> negated_interval(std::string_view interval);
 
+/* The same interval with its terms joined by " - INTERVAL ", to follow the
+ * minus of a subtraction; nothing for any other text. */
+std::optional<text> subtracted_interval(std::string_view interval);
+
 }  // namespace kestrane::mysql
 
 #endif
