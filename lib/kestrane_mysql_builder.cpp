@@ -64,12 +64,28 @@ constexpr std::array<mysql_type, 19> kMysqlTypes{{
  * SQL text: it is converted only when it is a sequence of terms, each a
  * number (signs, then digits, with ':', '.' or '-' between groups of
  * digits) optionally followed by a unit word of letters, separated by
- * blanks. Anything else (quotes, parentheses, operators, comment marks,
- * words that are no unit) would let a string literal of the input turn
- * into SQL code of the output, and is refused instead.
+ * white space. Anything else (quotes, parentheses, operators, comment
+ * marks, words that are no unit) would let a string literal of the input
+ * turn into SQL code of the output, and is refused instead.
  */
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+/* White space as PostgreSQL reads it around and between the words of an
+ * interval or a boolean: blank, tab, line feed, vertical tab, form feed,
+ * carriage return. */
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+/* The next word of `content` (after any white space), taken off its
+ * front; empty when only white space is left. */
+std::string_view next_word(std::string_view& content) {
+    std::size_t start = 0;
+    while (start < content.size() && is_white(content[start])) ++start;
+    std::size_t end = start;
+    while (end < content.size() && !is_white(content[end])) ++end;
+    const std::string_view word = content.substr(start, end - start);
+    content.remove_prefix(end);
+    return word;
+}
 
 bool is_interval_number(std::string_view token) {
     std::size_t at = 0;
@@ -91,31 +107,33 @@ bool is_unit_word(std::string_view token) {
     return true;
 }
 
-/* The content of a quoted interval literal: terms separated by blanks, a
- * unit word only right after a number. */
-bool is_interval_content(std::string_view content) {
+/*
+ * A quoted interval literal written again with one blank between its
+ * words, whatever white space separated them in the input (PostgreSQL
+ * reads a tab or several blanks as one separator, and the interval rewrite
+ * knows the blank alone); nothing when its content is no sequence of
+ * terms: numbers, each followed by at most one unit word.
+ */
+std::optional<text> spaced_interval_literal(std::string_view literal) {
+    if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') return std::nullopt;
+    std::string_view content = literal.substr(1, literal.size() - 2);
+    text spaced = text::copy("'");
     bool after_number = false;
     bool any = false;
-    while (!content.empty()) {
-        const std::size_t blank = content.find(' ');
-        const std::string_view token = content.substr(0, blank);
-        content = blank == std::string_view::npos ? std::string_view{} : content.substr(blank + 1);
-        if (token.empty()) continue;
-        if (is_interval_number(token)) {
+    for (std::string_view word = next_word(content); !word.empty(); word = next_word(content)) {
+        if (is_interval_number(word)) {
             after_number = true;
-        } else if (after_number && is_unit_word(token)) {
+        } else if (after_number && is_unit_word(word)) {
             after_number = false;
         } else {
-            return false;
+            return std::nullopt;
         }
+        if (any) spaced.append(" ");
+        spaced.append(word);
         any = true;
     }
-    return any;
-}
-
-bool is_interval_literal(std::string_view literal) {
-    return literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'' &&
-           is_interval_content(literal.substr(1, literal.size() - 2));
+    if (!any) return std::nullopt;
+    return std::move(spaced.append("'"));
 }
 
 /* One term of a MySQL interval as the rewrite writes it: a number, and
@@ -136,8 +154,9 @@ std::optional<text> cast(text expression, int type_from, int type_to) {
         /* A column or an expression has no quotes to take off, and what it
          * holds is not known here: cutting its first and last characters
          * would write something else entirely, so it is refused. */
-        if (!is_interval_literal(expression.view())) return std::nullopt;
-        return "INTERVAL " + text::adopt(_kestrane_mysql_extract_interval(expression.release()));
+        std::optional<text> literal = spaced_interval_literal(expression.view());
+        if (!literal) return std::nullopt;
+        return "INTERVAL " + text::adopt(_kestrane_mysql_extract_interval(literal->release()));
     }
     const mysql_type target = type_to >= 0 && type_to < static_cast<int>(kMysqlTypes.size())
                                   ? kMysqlTypes[static_cast<std::size_t>(type_to)]

@@ -185,6 +185,10 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {nullptr, -1, KESTRANE_TYPE_FLOAT8, 0, nullptr},
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
         {"'-1 day +2:30 1-2 year'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL -1 day +2:30 + INTERVAL 1-2 year"},
+        // any run of white space separates terms as one blank does
+        {"'1\tday'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
+        {"'\n1\r\nday\f2\vhours  '", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
+        {"' 3 days'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 3 day"},
         // only a quoted literal of interval terms becomes an interval
         {"a", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'1 day' || 'x'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
@@ -197,6 +201,8 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"'1 day, 2'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'1.'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'   '", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'\t\n'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1\tday\t--'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.expression != nullptr ? c.expression : "(none)") + " to " + std::to_string(c.to));
