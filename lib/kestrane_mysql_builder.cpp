@@ -144,6 +144,70 @@ bool is_interval_term(std::string_view term) {
     return is_interval_number(term.substr(0, blank)) && is_unit_word(term.substr(blank + 1));
 }
 
+/*
+ * The words PostgreSQL reads as a boolean: any beginning of one of them at
+ * least `shortest` letters long, in any letter case (o alone could be on or
+ * off, so those two need two letters).
+ */
+struct boolean_word {
+    std::string_view word;
+    std::size_t shortest;
+    bool value;
+};
+constexpr std::array<boolean_word, 8> kBooleanWords{{
+    {"true", 1, true},
+    {"false", 1, false},
+    {"yes", 1, true},
+    {"no", 1, false},
+    {"on", 2, true},
+    {"off", 2, false},
+    {"1", 1, true},
+    {"0", 1, false},
+}};
+
+/*
+ * A boolean literal (a string literal as typed, quotes included) as MySQL
+ * writes the value: "1" or "0". MySQL would read the string as a number,
+ * which makes 'true' and 'yes' false, so the spelling is read here as
+ * PostgreSQL reads it, white space around the word ignored. Nothing for
+ * any other spelling, which PostgreSQL refuses.
+ */
+std::optional<text> boolean_literal(std::string_view literal) {
+    std::string_view content = kestrane::unquoted(literal);
+    const std::string_view word = next_word(content);
+    if (word.empty() || !next_word(content).empty()) return std::nullopt;
+    for (const boolean_word& spelling : kBooleanWords)
+        if (word.size() >= spelling.shortest && word.size() <= spelling.word.size() &&
+            kestrane::equals_ignore_case(word, spelling.word.substr(0, word.size())))
+            return text::copy(spelling.value ? "1" : "0");
+    return std::nullopt;
+}
+
+/* The string literal that `expression` is, also between parentheses: an
+ * untyped constant holding a string; NULL for anything else. */
+const node_const_string* string_literal(const node_expression* expression) {
+    while (kestrane::spine::is_parentheses(expression)) expression = expression->expression_1;
+    if (expression == nullptr || expression->const_generic == nullptr) return nullptr;
+    const node_const_generic* constant = expression->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->at_time_zone != nullptr) return nullptr;
+    return constant->const_string;
+}
+
+/*
+ * The cast of a value whose MySQL text is `operand` and whose type is
+ * `operand_type` to the cast's type. A string literal cast to a boolean
+ * is read as a boolean literal. An interval cast to INTERVAL is that
+ * interval, whose text is already MySQL's; claimed as such, it is kept
+ * rather than rewritten again.
+ */
+std::optional<text> cast_operand(const node_cast_expression* cast, text operand, int operand_type) {
+    const node_const_string* literal = string_literal(cast->expression);
+    if (cast->type == KESTRANE_TYPE_BOOL && literal != nullptr && literal->string != nullptr)
+        return boolean_literal(literal->string);
+    const int claimed = operand_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
+    return kestrane::mysql::cast(std::move(operand), claimed, cast->type);
+}
+
 }  // namespace
 
 namespace kestrane::mysql {
@@ -398,8 +462,7 @@ bool open_cast(builder*, kestrane::spine::level& at, slot_result& result) {
 void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text& inner, int inner_type) {
     node_cast_expression* cast = at.node->cast_expression;
     cast->sql_type = cast->type;
-    const int claimed = inner_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
-    std::optional<text> converted = mysql::cast(std::move(inner), claimed, cast->type);
+    std::optional<text> converted = cast_operand(cast, std::move(inner), inner_type);
     if (!converted) {
         result.fail(mysql::untranslatable);
         inner = text();
@@ -427,14 +490,14 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
     int operand_type = 0;
     text operand = result.render(self, node->expression, operand_type);
     node->sql_type = node->type;
-    /* An interval cast to INTERVAL is that interval, whose text is already
-     * MySQL's; claimed as such, it is kept rather than rewritten again. */
-    const int claimed = operand_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
-    return mysql::finish_cast(result, std::move(operand), claimed, node->type);
+    std::optional<text> converted = cast_operand(node, std::move(operand), operand_type);
+    if (!converted) return mysql::refuse(result);
+    return result.finish(std::move(*converted));
 }
 
-/* A typed literal is its string cast to the type; every other constant is
- * written by the standard rendering, through this builder's slots. */
+/* A typed literal is its string cast to the type, or for a boolean the
+ * value it spells; every other constant is written by the standard
+ * rendering, through this builder's slots. */
 build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_generic* node, void* data) {
     if (node->type == KESTRANE_TYPE_UNKNOWN) return kestrane_call_parent_build_const_generic(self, node, data);
     slot_result result;
@@ -442,6 +505,11 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
     if (node->at_time_zone != nullptr) return mysql::fail(result, mysql::detailed::at_time_zone);
     text literal = result.render(self, node->const_string);
     node->sql_type = node->type;
+    if (node->type == KESTRANE_TYPE_BOOL && node->const_string->string != nullptr) {
+        std::optional<text> value = boolean_literal(node->const_string->string);
+        if (!value) return mysql::refuse(result);
+        return result.finish(std::move(*value));
+    }
     return mysql::finish_cast(result, std::move(literal), -1, node->type);
 }
 

@@ -66,6 +66,11 @@ void annotate(const node_expression* node, text& inner) {
 
 }  // namespace
 
+bool is_parentheses(const node_expression* node) {
+    return node != nullptr && !has_leaf(node) && node->operator_ == nullptr && node->expression_2 == nullptr &&
+           node->expression_1 != nullptr;
+}
+
 bool classify(builder* self, node_expression* node, bool annotated, level& into) {
     if (node == nullptr) return false;
     into = level{};
@@ -76,12 +81,11 @@ bool classify(builder* self, node_expression* node, bool annotated, level& into)
         return into.shape != nullptr;
     }
     if (node->function_call != nullptr) return classify_call(self, node, into);
-    if (has_leaf(node)) return false;
-    if (node->operator_ == nullptr) {
-        if (node->expression_2 != nullptr || node->expression_1 == nullptr) return false;
+    if (is_parentheses(node)) {
         into.shape = &parentheses;
         return true;
     }
+    if (has_leaf(node) || node->operator_ == nullptr) return false;
     into.shape = operator_form(self, node, &into.row);
     return into.shape != nullptr;
 }
@@ -91,8 +95,8 @@ bool might_nest(builder* self, const node_expression* node) {
     if (node == nullptr || !known_expression_slot(self, annotated)) return false;
     if (is_cast_leaf(node)) return cast_form(self) != nullptr;
     if (node->function_call != nullptr) return might_be_call(self, node);
-    if (has_leaf(node)) return false;
-    if (node->operator_ == nullptr) return node->expression_2 == nullptr && node->expression_1 != nullptr;
+    if (is_parentheses(node)) return true;
+    if (has_leaf(node) || node->operator_ == nullptr) return false;
     const void* row = nullptr;
     return operator_form(self, node, &row) != nullptr;
 }

@@ -70,6 +70,10 @@ struct level {
  */
 bool classify(builder* self, node_expression* node, bool annotated, level& into);
 
+/* Whether `node` is a parenthesised sub-expression and nothing else: no
+ * leaf, no operator, its one operand in expression_1. */
+bool is_parentheses(const node_expression* node);
+
 /* Whether `node`, reached through the builder's expression slot, would
  * be a level; renders nothing. Decides which operand of an infix
  * operator the spine follows. */

@@ -386,6 +386,42 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
     }
 }
 
+// A cast is written by its slot when the builder reaches it directly, and
+// in a loop when it stands in an expression spine: both read a string
+// literal cast to a boolean (also in parentheses) by its spelling, and
+// refuse a spelling that is no boolean.
+TEST(MysqlSlots, StringLiteralsCastToBooleanEitherWay) {
+    const struct {
+        const char* what;
+        node_expression* (*make)();
+        int code;
+        const char* text;  // nullptr: no text
+    } cases[] = {
+        {"true", [] { return cast(str("'yes'"), "bool"); }, 0, "1"},
+        {"false in parentheses", [] { return cast(paren(paren(str("' Off\t'"))), "boolean"); }, 0, "0"},
+        {"no boolean", [] { return cast(str("'maybe'"), "bool"); }, -3, nullptr},
+        {"a column", [] { return cast(col("a"), "bool"); }, 0, "CAST(a AS UNSIGNED INTEGER)"},
+        {"a number", [] { return cast(num("1"), "bool"); }, 0, "CAST(1 AS UNSIGNED INTEGER)"},
+        {"a string to another type", [] { return cast(str("'yes'"), "int4"); }, 0, "CAST('yes' AS SIGNED INTEGER)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        node_expression* expression = c.make();
+        builder* mysql = kestrane_mysql_builder_create();
+        Output by_slot = take(kestrane_call_build_cast_expression(mysql, expression->cast_expression, nullptr));
+        Output in_spine = take(kestrane_call_build_expression(mysql, expression, nullptr));
+        kestrane_builder_free(mysql);
+        release(expression);
+        for (const Output& out : {by_slot, in_spine}) {
+            EXPECT_EQ(out.code, c.code);
+            EXPECT_EQ(out.has_text, c.text != nullptr);
+            if (c.text != nullptr) {
+                EXPECT_EQ(out.text, c.text);
+            }
+        }
+    }
+}
+
 // ---- rendering cost ------------------------------------------------------------
 
 int integers_rendered = 0;
