@@ -1,6 +1,6 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 72 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 76 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
@@ -51,9 +51,13 @@ extern "C" {
     X(operator_square_root, node_expression)          \
     X(operator_cubic_root, node_expression)           \
     X(operator_factorial, node_expression)            \
+    X(operator_shift_left, node_expression)           \
+    X(operator_shift_right, node_expression)          \
     X(operator_concatenate, node_expression)          \
     X(operator_abs, node_expression)                  \
     X(operator_power, node_expression)                \
+    X(operator_bitwise_and, node_expression)          \
+    X(operator_bitwise_or, node_expression)           \
     X(operator_bitwise_xor, node_expression)          \
     X(operator_bitwise_not, node_expression)          \
     X(operator_regex, node_expression)                \

@@ -45,9 +45,11 @@ constexpr last_argument_form kCbrt{mysql::cube_root_form, KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kLog10{"LOG(10, $1)", KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kTruncToInteger{"TRUNCATE($1, 0)", KESTRANE_TYPE_INT8};
 /* The aggregates of PostgreSQL give NULL over no rows, MySQL's BIT_AND
- * and BIT_OR give a neutral value instead; the booleans are 0 and 1. */
-constexpr last_argument_form kBitAnd{"IF(COUNT($1) = 0, NULL, BIT_AND($1))", KESTRANE_TYPE_INT8};
-constexpr last_argument_form kBitOr{"IF(COUNT($1) = 0, NULL, BIT_OR($1))", KESTRANE_TYPE_INT8};
+ * and BIT_OR give a neutral value instead; the booleans are 0 and 1.
+ * MySQL's BIT_AND and BIT_OR are unsigned 64-bit numbers, whose bits are
+ * those of PostgreSQL's signed result: a cast to SIGNED reads them so. */
+constexpr last_argument_form kBitAnd{"IF(COUNT($1) = 0, NULL, CAST(BIT_AND($1) AS SIGNED))", KESTRANE_TYPE_INT8};
+constexpr last_argument_form kBitOr{"IF(COUNT($1) = 0, NULL, CAST(BIT_OR($1) AS SIGNED))", KESTRANE_TYPE_INT8};
 constexpr last_argument_form kBoolAnd{"IF(COUNT($1) = 0, NULL, BIT_AND($1 != 0))", KESTRANE_TYPE_BOOL};
 constexpr last_argument_form kBoolOr{"IF(COUNT($1) = 0, NULL, BIT_OR($1 != 0))", KESTRANE_TYPE_BOOL};
 

@@ -1,5 +1,5 @@
 /*
- * The MySQL output of the 27 operators that MySQL writes differently from
+ * The MySQL output of the 31 operators that MySQL writes differently from
  * PostgreSQL, or cannot write at all.
  *
  * Most are fixed rewrites: a form in which $1, $2, ... stand for the
@@ -8,6 +8,7 @@
  * the standard operator's form.
  */
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -155,8 +156,6 @@ struct fixed_rewrite {
     X(cubic_root, 1, mysql::cube_root_form, false, always<KESTRANE_TYPE_FLOAT8>)                               \
     X(power, 2, "POWER($1, $2)", false, kestrane_get_result_type_add)                                          \
     X(abs, 1, "ABS($1)", false, first_operand)                                                                 \
-    X(bitwise_xor, 2, "$1 ^ $2", false, kestrane_get_result_type_int2)                                         \
-    X(bitwise_not, 1, "-(~(~($1) - 1))", false, always<KESTRANE_TYPE_INT8>)                                    \
     X(concatenate, 2, "CONCAT($1, $2)", false, always<KESTRANE_TYPE_VARCHAR>)                                  \
     X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false,            \
       always<KESTRANE_TYPE_BOOL>)                                                                              \
@@ -181,18 +180,21 @@ KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ROW)
     X(similar_to, detailed::similar_to)     \
     X(not_similar_to, detailed::not_similar_to)
 
-bool open_fixed(builder* self, level& at, slot_result& result) {
-    const auto& rewrite = *static_cast<const fixed_rewrite*>(at.row);
+/* Opens a rewrite of one operand (x) or two (a and b, both required). */
+bool open_operands(builder* self, level& at, slot_result& result, int operands) {
     node_expression* node = at.node;
-    if (!(rewrite.operands == 1 ? result.ready(node->expression_1)
-                                : result.ready(node->expression_1, node->expression_2)))
+    if (!(operands == 1 ? result.ready(node->expression_1) : result.ready(node->expression_1, node->expression_2)))
         return false;
-    if (rewrite.operands == 2) {
+    if (operands == 2) {
         choose_deep_operand(self, at, result);
     } else {
         at.deep = node->expression_1;
     }
     return true;
+}
+
+bool open_fixed(builder* self, level& at, slot_result& result) {
+    return open_operands(self, at, result, static_cast<const fixed_rewrite*>(at.row)->operands);
 }
 
 void close_fixed(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
@@ -205,6 +207,117 @@ void close_fixed(builder* self, level& at, slot_result& result, text& inner, int
 }
 
 constexpr kestrane::spine::form kFixedLevel{open_fixed, close_fixed};
+
+/* ---- bitwise operators ----------------------------------------------------------- */
+
+/*
+ * MySQL computes the bitwise operators on unsigned 64-bit integers, so a
+ * negative operand gives a huge positive result (~0 is 18446744073709551615):
+ * the bits are those of PostgreSQL's signed result, which a cast to SIGNED
+ * reads back. An operand that is itself an operation is put in
+ * parentheses, because MySQL ranks these operators otherwise than the
+ * input does (its ^ binds tighter than *, its & tighter than =).
+ *
+ * A shift depends on the width of the shifted value as PostgreSQL types it:
+ * the count is taken modulo 32 for a 32-bit (int4) or 16-bit (int2) value
+ * and modulo 64 for a 64-bit one, and the bits shifted past the width are
+ * lost. MySQL's << shifts 64 bits and gives 0 for any count past 63, so
+ * the count is masked as PostgreSQL's is, and a narrower value is shifted
+ * to the top of the 64 bits and divided back down, which keeps the sign of
+ * its top bit (the division is exact, the low bits being zero). MySQL's >>
+ * shifts in zeros, where PostgreSQL copies the sign bit in: the right shift
+ * is a division by the power of two, rounded down, in decimals fine enough
+ * (twenty places and more) that no fraction of a 64-bit division rounds
+ * away.
+ */
+struct bitwise_rewrite {
+    int operands; /* 1: x alone, 2: a and b, both required */
+    /* By the first operand's width: 64 bits (or not known), 32, 16; an
+     * empty form is the one of the next wider width. */
+    std::array<std::string_view, 3> forms;
+    type_rule type;
+
+    std::string_view form(std::size_t width) const {
+        while (forms[width].empty()) --width;
+        return forms[width];
+    }
+};
+
+/* Operator, operands, forms for a 64-, 32- and 16-bit first operand, result type. */
+#define KESTRANE_MYSQL_BITWISE_OPERATORS(X)                                                                  \
+    X(shift_left, 2, "CAST($1 << ($2 & 63) AS SIGNED)", "CAST($1 << (($2 & 31) + 32) AS SIGNED) DIV 4294967296", \
+      "CAST($1 << (($2 & 31) + 48) AS SIGNED) DIV 281474976710656", kestrane_get_result_type_modulo)          \
+    X(shift_right, 2, "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 63)))",                                \
+      "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 31)))", "", kestrane_get_result_type_modulo)           \
+    X(bitwise_and, 2, "CAST($1 & $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                      \
+    X(bitwise_or, 2, "CAST($1 | $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                       \
+    X(bitwise_xor, 2, "CAST($1 ^ $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                      \
+    X(bitwise_not, 1, "CAST(~$1 AS SIGNED)", "", "", always<KESTRANE_TYPE_INT8>)
+
+#define KESTRANE_MYSQL_BITWISE_ROW(op, operands, form_64, form_32, form_16, type) \
+    constexpr bitwise_rewrite kBitwise_##op{operands, {form_64, form_32, form_16}, type};
+KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_ROW)
+#undef KESTRANE_MYSQL_BITWISE_ROW
+
+/* Whether `node` is an integer literal that PostgreSQL types as a 32-bit
+ * integer: a value from -2147483648 to 2147483647 written in digits, with
+ * any number of minus signs and parentheses around it. */
+bool is_int4_literal(const node_expression* node) {
+    bool negative = false;
+    for (;;) {
+        if (kestrane::spine::is_parentheses(node)) {
+            node = node->expression_1;
+        } else if (kestrane::spine::is_operation(node) && std::string_view(node->operator_) == "operator_uminus") {
+            negative = !negative;
+            node = node->expression_1;
+        } else {
+            break;
+        }
+    }
+    if (node == nullptr || node->const_generic == nullptr) return false;
+    const node_const_generic* constant = node->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+        constant->const_integer->integer == nullptr)
+        return false;
+    std::string_view digits = constant->const_integer->integer;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (char digit : digits) {
+        if (digit < '0' || digit > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return value <= (negative ? 2147483648u : 2147483647u);
+}
+
+/* Which form of a bitwise rewrite the first operand's width chooses. The
+ * width is known for a value of an int2 or int4 type and for an integer
+ * literal; anything else (a column, most expressions) is taken for 64
+ * bits, which gives PostgreSQL's result for every 32-bit value as well
+ * unless a left shift carries it past 32 bits or a count is past 31. */
+std::size_t width_form(const node_expression* operand, int type) {
+    if (type == KESTRANE_TYPE_INT2) return 2;
+    if (type == KESTRANE_TYPE_INT4 || type == KESTRANE_TYPE_SERIAL4 || is_int4_literal(operand)) return 1;
+    return 0;
+}
+
+bool open_bitwise(builder* self, level& at, slot_result& result) {
+    return open_operands(self, at, result, static_cast<const bitwise_rewrite*>(at.row)->operands);
+}
+
+void close_bitwise(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
+    const auto& rewrite = *static_cast<const bitwise_rewrite*>(at.row);
+    operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
+    const std::array<const node_expression*, 2> nodes{at.node->expression_1, at.node->expression_2};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rewrite.operands); ++i) {
+        text& operand = i == operands.hole ? inner : operands.texts[i];
+        if (kestrane::spine::is_operation(nodes[i]) && operand.present()) operand.prepend("(").append(")");
+    }
+    at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
+    fill_around(rewrite.form(width_form(nodes[0], operands.types[0])), operands.texts, operands.hole, inner);
+}
+
+constexpr kestrane::spine::form kBitwiseLevel{open_bitwise, close_bitwise};
 
 /* ---- IS and IS NOT --------------------------------------------------------------- */
 
@@ -452,6 +565,13 @@ extern "C" {
 KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_SLOT)
 #undef KESTRANE_MYSQL_FIXED_SLOT
 
+#define KESTRANE_MYSQL_BITWISE_SLOT(op, operands, form_64, form_32, form_16, type)                                       \
+    build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
+        return render_level(self, node, kBitwiseLevel, &kBitwise_##op);                                \
+    }
+KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_SLOT)
+#undef KESTRANE_MYSQL_BITWISE_SLOT
+
 #define KESTRANE_MYSQL_FAILING_SLOT(op, detail)                                                     \
     build_result* kestrane_operator_##op##_mysql_builder(builder*, node_expression*, void*) {      \
         slot_result result;                                                                        \
@@ -507,6 +627,10 @@ const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, c
     {kestrane_operator_##op##_mysql_builder, &kFixedLevel, &kFixed_##op},
         KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ENTRY)
 #undef KESTRANE_MYSQL_FIXED_ENTRY
+#define KESTRANE_MYSQL_BITWISE_ENTRY(op, operands, form_64, form_32, form_16, type) \
+    {kestrane_operator_##op##_mysql_builder, &kBitwiseLevel, &kBitwise_##op},
+        KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_ENTRY)
+#undef KESTRANE_MYSQL_BITWISE_ENTRY
         {kestrane_operator_is_mysql_builder, &kTruthLevel, &kIs},
         {kestrane_operator_is_not_mysql_builder, &kTruthLevel, &kIsNot},
         {kestrane_operator_addition_mysql_builder, &kArithmeticLevel, &kAddition},

@@ -66,6 +66,10 @@ void annotate(const node_expression* node, text& inner) {
 
 }  // namespace
 
+bool is_operation(const node_expression* node) {
+    return node != nullptr && node->operator_ != nullptr && !has_leaf(node);
+}
+
 bool is_parentheses(const node_expression* node) {
     return node != nullptr && !has_leaf(node) && node->operator_ == nullptr && node->expression_2 == nullptr &&
            node->expression_1 != nullptr;

@@ -70,6 +70,10 @@ struct level {
  */
 bool classify(builder* self, node_expression* node, bool annotated, level& into);
 
+/* Whether `node` is an operator applied to its operands: an operator
+ * name and no leaf, whose text is the operator's. */
+bool is_operation(const node_expression* node);
+
 /* Whether `node` is a parenthesised sub-expression and nothing else: no
  * leaf, no operator, its one operand in expression_1. */
 bool is_parentheses(const node_expression* node);
