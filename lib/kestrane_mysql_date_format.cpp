@@ -7,9 +7,18 @@
 
 namespace {
 
-/* The MySQL specifier of a pattern, plain and under the FM prefix (which
+/*
+ * The MySQL specifier of a pattern, plain and under the FM prefix (which
  * asks for the value without padding); nullptr where MySQL has none.
- * Patterns missing from the table have no MySQL form at all. */
+ * Patterns missing from the table have no MySQL form at all.
+ *
+ * A few specifiers print close to, but not exactly, what PostgreSQL
+ * prints, for want of an exact one: IY writes the four digits of the
+ * calendar year (PostgreSQL: the last two of the ISO year), FMYY the four
+ * digits of the year (PostgreSQL: the last two without a leading zero),
+ * Month the name unpadded (PostgreSQL pads it to nine letters), A.M. and
+ * P.M. come out as AM and PM, and the suffixes are dropped.
+ */
 struct PatternForm {
     int format;
     const char* text;
@@ -24,10 +33,10 @@ constexpr PatternForm kPatternForms[] = {
     {KESTRANE_DATE_FORMAT_US, "%f", nullptr},
     {KESTRANE_DATE_FORMAT_AM_UPPER, "%p", "%p"},
     {KESTRANE_DATE_FORMAT_YYYY, "%Y", "%Y"},
-    /* YY writes the whole year, as YYYY does; so do the ISO years, which
-     * MySQL writes as the calendar year. */
-    {KESTRANE_DATE_FORMAT_YY, "%Y", "%Y"},
-    {KESTRANE_DATE_FORMAT_IYYY, "%Y", "%Y"},
+    {KESTRANE_DATE_FORMAT_YY, "%y", "%Y"},
+    /* The ISO year: the year of the ISO week (weeks from Monday, week 1
+     * the first with four days of the year), which %x writes. */
+    {KESTRANE_DATE_FORMAT_IYYY, "%x", "%x"},
     {KESTRANE_DATE_FORMAT_IY, "%Y", "%Y"},
     {KESTRANE_DATE_FORMAT_MONTH_CAPITAL, "%M", "%M"},
     {KESTRANE_DATE_FORMAT_MON_CAPITAL, "%b", "%b"},
@@ -75,6 +84,11 @@ extern "C" char* _kestrane_mysql_date_format(const date_format_node* node) {
         const char character[2] = {static_cast<char>(format), '\0'};
         return copy_of(character);
     }
+    /* FMDDth is the day of the month with its English ordinal suffix (1st,
+     * 2nd, 23rd), which %D writes; other suffixes have no specifier. */
+    if (format == KESTRANE_DATE_FORMAT_DD && node->prefix == KESTRANE_DATE_FORMAT_FM &&
+        node->suffix == KESTRANE_DATE_FORMAT_TH_LOWER)
+        return copy_of("%D");
     for (const PatternForm& form : kPatternForms) {
         if (form.format != format) continue;
         const char* text = node->prefix == KESTRANE_DATE_FORMAT_FM ? form.fill_mode_text : form.text;

@@ -14,7 +14,8 @@ extern "C" {
 
 /* A new heap text with the MySQL format of one node, or NULL when its
  * element has no MySQL form. The FM prefix selects the unpadded specifiers;
- * FX and every suffix change nothing. A prefix without element writes the
+ * FX and the suffixes change nothing, but for FMDDth (the day with its
+ * ordinal suffix, %D). A prefix without element writes the
  * empty text, and a '%' (plain or inside a literal) is written "%%". */
 char* _kestrane_mysql_date_format(const date_format_node* node);
 

@@ -35,9 +35,9 @@ const struct {
     {1012, nullptr, nullptr},  // Y,YYY
     {1013, "%Y", "%Y"},      // YYYY
     {1014, nullptr, nullptr},  // YYY
-    {1015, "%Y", "%Y"},      // YY
+    {1015, "%y", "%Y"},      // YY
     {1016, nullptr, nullptr},  // Y
-    {1017, "%Y", "%Y"},      // IYYY
+    {1017, "%x", "%x"},      // IYYY
     {1018, nullptr, nullptr},  // IYY
     {1019, "%Y", "%Y"},      // IY
     {1020, nullptr, nullptr},  // I
@@ -90,7 +90,8 @@ const struct {
     {-1, nullptr, nullptr},
 };
 
-// FM selects the second column; FX and every suffix change nothing.
+// FM selects the second column; FX and every suffix change nothing, but
+// for the th suffix after FMDD (the day with its English ordinal suffix).
 TEST(MysqlDateFormat, EveryElementPlainAndWithPrefixesAndSuffixes) {
     const struct {
         int prefix;
@@ -103,6 +104,7 @@ TEST(MysqlDateFormat, EveryElementPlainAndWithPrefixesAndSuffixes) {
                 date_format_node node{prefix.prefix, element.format, suffix, nullptr, nullptr};
                 Text text(_kestrane_mysql_date_format(&node));
                 const char* expected = prefix.fill_mode ? element.fill_mode : element.plain;
+                if (element.format == 1039 && prefix.fill_mode && suffix == 1202) expected = "%D";
                 EXPECT_EQ(shown(text.get()), shown(expected))
                     << "format " << element.format << " prefix " << prefix.prefix << " suffix " << suffix;
             }
@@ -149,7 +151,8 @@ TEST(MysqlDateFormat, ComposedFormats) {
         {"\"Year \"YYYY", "Year %Y", true},
         {"HH24:MI:SS.US", "%H:%i:%s.%f", true},
         {"DDD", "%j", true},
-        {"IYYY-IY", "%Y-%Y", true},
+        {"IYYY-IY", "%x-%Y", true},
+        {"FMIYYY", "%x", true},
         // FM changes the padded forms only.
         {"Day", "", false},
         {"FMDay", "%W", true},
@@ -159,7 +162,8 @@ TEST(MysqlDateFormat, ComposedFormats) {
         {"FMMM", "%c", true},
         {"FMHH", "%l", true},
         {"FMHH24", "%k", true},
-        {"YY", "%Y", true},
+        {"YY", "%y", true},
+        {"FMDDth", "%D", true},
         {"FXDD", "%d", true},
         {"FMMI", "", false},
         {"FMSS", "", false},
