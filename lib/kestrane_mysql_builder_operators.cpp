@@ -244,14 +244,15 @@ struct bitwise_rewrite {
 };
 
 /* Operator, operands, forms for a 64-, 32- and 16-bit first operand, result type. */
-#define KESTRANE_MYSQL_BITWISE_OPERATORS(X)                                                                  \
-    X(shift_left, 2, "CAST($1 << ($2 & 63) AS SIGNED)", "CAST($1 << (($2 & 31) + 32) AS SIGNED) DIV 4294967296", \
-      "CAST($1 << (($2 & 31) + 48) AS SIGNED) DIV 281474976710656", kestrane_get_result_type_modulo)          \
-    X(shift_right, 2, "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 63)))",                                \
-      "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 31)))", "", kestrane_get_result_type_modulo)           \
-    X(bitwise_and, 2, "CAST($1 & $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                      \
-    X(bitwise_or, 2, "CAST($1 | $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                       \
-    X(bitwise_xor, 2, "CAST($1 ^ $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)                      \
+#define KESTRANE_MYSQL_BITWISE_OPERATORS(X)                                                          \
+    X(shift_left, 2, "CAST($1 << ($2 & 63) AS SIGNED)",                                              \
+      "CAST($1 << (($2 & 31) + 32) AS SIGNED) DIV 4294967296",                                       \
+      "CAST($1 << (($2 & 31) + 48) AS SIGNED) DIV 281474976710656", kestrane_get_result_type_modulo) \
+    X(shift_right, 2, "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 63)))",                       \
+      "FLOOR(CAST($1 AS DECIMAL(65, 20)) / (1 << ($2 & 31)))", "", kestrane_get_result_type_modulo)  \
+    X(bitwise_and, 2, "CAST($1 & $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)              \
+    X(bitwise_or, 2, "CAST($1 | $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)               \
+    X(bitwise_xor, 2, "CAST($1 ^ $2 AS SIGNED)", "", "", kestrane_get_result_type_int2)              \
     X(bitwise_not, 1, "CAST(~$1 AS SIGNED)", "", "", always<KESTRANE_TYPE_INT8>)
 
 #define KESTRANE_MYSQL_BITWISE_ROW(op, operands, form_64, form_32, form_16, type) \
@@ -565,7 +566,7 @@ extern "C" {
 KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_SLOT)
 #undef KESTRANE_MYSQL_FIXED_SLOT
 
-#define KESTRANE_MYSQL_BITWISE_SLOT(op, operands, form_64, form_32, form_16, type)                                       \
+#define KESTRANE_MYSQL_BITWISE_SLOT(op, operands, form_64, form_32, form_16, type)                    \
     build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
         return render_level(self, node, kBitwiseLevel, &kBitwise_##op);                                \
     }
