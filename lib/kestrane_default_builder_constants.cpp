@@ -3,14 +3,17 @@
  * strings, integers, floating-point numbers, the generic constant with its
  * typed literals, and AT TIME ZONE.
  *
- * Literals come back exactly as typed (quotes, escapes and digits alike);
- * only booleans are written from their value, and a typed literal is
- * written with its type's own name whatever words the input used.
+ * Numbers come back exactly as typed; strings hold the same characters,
+ * written as an escape string where the input wrote a backslash (see
+ * kestrane_string_literals.h). Booleans are written from their value, and
+ * a typed literal is written with its type's own name whatever words the
+ * input used.
  */
 #include <utility>
 
 #include "kestrane_builder.h"
 #include "kestrane_render.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -23,10 +26,16 @@ build_result* kestrane_const_boolean_default_builder(builder*, node_const_boolea
     return kestrane::render_leaf(node, kestrane::write_const_boolean);
 }
 
+/* The escape character is a string literal like any other. */
 build_result* kestrane_escape_default_builder(builder*, node_escape* node, void*) {
     slot_result result;
     if (!result.ready(node->string)) return result.release();
-    return result.finish("ESCAPE " + text::copy(node->string));
+    std::optional<text> literal = kestrane::postgresql_string_literal(node->string);
+    if (!literal) {
+        result.fail(kestrane::untranslatable);
+        return result.release();
+    }
+    return result.finish("ESCAPE " + std::move(*literal));
 }
 
 build_result* kestrane_const_string_default_builder(builder*, node_const_string* node, void*) {

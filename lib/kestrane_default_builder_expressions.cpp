@@ -82,18 +82,30 @@ void close_parentheses(builder*, kestrane::spine::level& at, slot_result&, text&
     inner.prepend("(").append(")");
 }
 
+/* Whether a cast's type code names a type: a type name this library does
+ * not know gives code 0, whose name is empty, and a cast to it could only
+ * be written without its type, which no database takes. Such a cast is
+ * refused (code -3, no text). */
+bool names_a_type(const node_cast_expression* cast) { return *kestrane_type_to_string(cast->type) != '\0'; }
+
 /* A cast leaf as a level of a spine: the cast's operand is the deep part;
  * the cast node and the expression both take the cast's type. A cast
- * without operand renders nothing, nor does the expression around it. */
+ * without operand renders nothing, nor does the expression around it, and
+ * nor does a refused cast. */
 bool open_cast(builder*, kestrane::spine::level& at, slot_result& result) {
     node_cast_expression* cast = at.node->cast_expression;
     if (!result.ready(cast->expression)) return false;
     at.deep = cast->expression;
     return true;
 }
-void close_cast(builder*, kestrane::spine::level& at, slot_result&, text& inner, int) {
+void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text& inner, int) {
     node_cast_expression* cast = at.node->cast_expression;
     cast->sql_type = cast->type;
+    if (!names_a_type(cast)) {
+        result.fail(kestrane::untranslatable);
+        inner = text();
+        return;
+    }
     inner.prepend("CAST(").append(" AS ").append(kestrane_type_to_string(cast->type)).append(")");
     at.node->sql_type = cast->sql_type;
 }
@@ -176,6 +188,10 @@ build_result* kestrane_cast_expression_default_builder(builder* self, node_cast_
     if (!result.ready(node->expression)) return result.release();
     text value = result.render(self, node->expression);
     node->sql_type = node->type;
+    if (!names_a_type(node)) {
+        result.fail(kestrane::untranslatable);
+        return result.release();
+    }
     return result.finish("CAST(" + std::move(value) + " AS " + kestrane_type_to_string(node->type) + ")");
 }
 

@@ -7,7 +7,8 @@
  * dialect's identifier slot acts before the name is recognised, looks the
  * rendered name up among the known functions and hands the call to the
  * function's slot when the builder fills it. Otherwise it writes the call
- * as name(arguments) and types it with the function's rule.
+ * as name(arguments) and types it with the function's rule; a datetime
+ * keyword without arguments is written bare.
  */
 #include <array>
 #include <string_view>
@@ -47,6 +48,25 @@ const known_function* find_function(const text& name) {
     if (!name.present()) return nullptr;
     const int row = kFunctionNames.find(name.view());
     return row < 0 ? nullptr : &kKnownFunctions[static_cast<std::size_t>(row)];
+}
+
+/*
+ * The datetime keywords are calls without parentheses in PostgreSQL, which
+ * refuses current_date() (the ones that take a precision take it in
+ * parentheses, current_time(2)). Without arguments they are written bare,
+ * as MySQL takes them too.
+ */
+bool is_bare_keyword(const known_function* function, const node_function_call* call) {
+    constexpr std::string_view keywords[] = {"current_date", "current_time", "current_timestamp", "localtime",
+                                             "localtimestamp"};
+    if (function == nullptr) return false;
+    if (call->expressions_list != nullptr || call->agregate_expression != nullptr || call->using_argument != nullptr ||
+        call->placing_from_for_argument != nullptr || call->in_argument != nullptr ||
+        call->from_for_argument != nullptr || call->trim_argument != nullptr)
+        return false;
+    for (std::string_view keyword : keywords)
+        if (function->name == keyword) return true;
+    return false;
 }
 
 const char* trim_mode_word(int mode) {
@@ -154,6 +174,7 @@ build_result* kestrane_function_call_default_builder(builder* self, node_functio
                     break;
                 }
             node->sql_type = function != nullptr ? function->rule(node) : KESTRANE_TYPE_UNKNOWN;
+            if (is_bare_keyword(function, node)) return result.finish(std::move(name));
             return result.finish(std::move(name) + "(" + std::move(argument) + ")");
         }
     }

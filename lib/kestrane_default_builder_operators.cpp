@@ -85,6 +85,19 @@ bool has_required_parts(const node_expression* node, form shape) {
     return false;
 }
 
+/*
+ * Whether a prefix operator's piece and its operand's text would read as
+ * one longer operator: PostgreSQL takes a run of operator characters for a
+ * single operator name, so @ followed by -2.5 is the operator @-, and ~
+ * followed by ~5 is ~~ (LIKE). A blank then goes between them; a piece
+ * that ends in a blank ("- ", "NOT ") keeps its text as it is.
+ */
+bool merges_with_operand(std::string_view piece, std::string_view operand) {
+    constexpr std::string_view operator_characters = "+-*/<>=~!@#%^&|`?";
+    return !piece.empty() && piece.back() != ' ' && !operand.empty() &&
+           operator_characters.find(operand.front()) != std::string_view::npos;
+}
+
 const operator_row& row_of(const kestrane::spine::level& at) { return *static_cast<const operator_row*>(at.row); }
 
 /*
@@ -131,6 +144,7 @@ void close_operator(builder* self, kestrane::spine::level& at, slot_result& resu
             return;
         case form::prefix:
             node->sql_type = row.one_operand(inner_type);
+            if (merges_with_operand(row.piece, inner.view())) inner.prepend(" ");
             inner.prepend(row.piece);
             return;
         case form::postfix:

@@ -16,6 +16,7 @@
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_render_spine.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
 
@@ -28,16 +29,16 @@ namespace {
 /*
  * How a value becomes each SQL type in MySQL, by type code: a CAST to the
  * named MySQL type, or (keep) the text unchanged because MySQL reads the
- * value as that type already. A code with neither (0, or outside the
- * table) gets a CAST without a type name, which MySQL refuses, as it
- * should a type nobody could name.
+ * value as that type already. A code with neither (0, a type name this
+ * library does not know, or outside the table) names no type to convert
+ * to, and the conversion is refused.
  */
 struct mysql_type {
     const char* name;
     bool keep;
 };
 constexpr std::array<mysql_type, 19> kMysqlTypes{{
-    {"", false},                 /* 0: no known type */
+    {nullptr, false},            /* 0: no known type */
     {"SIGNED INTEGER", false},   /* INT8 */
     {"SIGNED INTEGER", false},   /* SERIAL */
     {"UNSIGNED INTEGER", false}, /* BOOL */
@@ -226,6 +227,7 @@ std::optional<text> cast(text expression, int type_from, int type_to) {
                                   ? kMysqlTypes[static_cast<std::size_t>(type_to)]
                                   : kMysqlTypes[KESTRANE_TYPE_UNKNOWN];
     if (target.keep) return expression;
+    if (target.name == nullptr) return std::nullopt;
     return "CAST(" + std::move(expression) + " AS " + target.name + ")";
 }
 
@@ -438,6 +440,18 @@ build_result* kestrane_identifier_mysql_builder(builder*, node_identifier* node,
     return kestrane::render_leaf(node, kestrane::write_mysql_identifier);
 }
 
+/* A string literal is written so that MySQL reads it whole: a quote it
+ * would take for the end is escaped. */
+build_result* kestrane_const_string_mysql_builder(builder*, node_const_string* node, void*) {
+    return kestrane::render_leaf(node, kestrane::write_mysql_const_string);
+}
+
+build_result* kestrane_escape_mysql_builder(builder*, node_escape* node, void*) {
+    slot_result result;
+    if (!result.ready(node->string)) return result.release();
+    return result.finish("ESCAPE " + kestrane::mysql_string_literal(node->string));
+}
+
 build_result* kestrane_at_time_zone_mysql_builder(builder*, node_at_time_zone*, void*) {
     slot_result result;
     return mysql::fail(result, mysql::detailed::at_time_zone);
@@ -514,14 +528,15 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
 }
 
 /* MySQL's DEFAULT value item names its column, which `data` carries when
- * the INSERT has a column list that reaches this item. */
+ * the INSERT has a column list that reaches this item; the column is
+ * written as every name is, through the identifier slot. */
 build_result* kestrane_expression_or_default_item_mysql_builder(builder* self, node_expression_or_default_item* node,
                                                                 void* data) {
     if (node->expression != nullptr) return kestrane_call_parent_build_expression_or_default_item(self, node, data);
     slot_result result;
-    const auto* column = static_cast<const node_identifier*>(data);
+    auto* column = static_cast<node_identifier*>(data);
     if (column == nullptr || column->name == nullptr) return mysql::fail(result, mysql::detailed::default_without_column);
-    return result.finish("DEFAULT(" + text::copy(column->name) + ")");
+    return result.finish("DEFAULT(" + result.render(self, column) + ")");
 }
 
 }  // extern "C"

@@ -1,6 +1,6 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 76 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 78 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
@@ -30,6 +30,8 @@ extern "C" {
     X(cast_expression, node_cast_expression)          \
     X(const_generic, node_const_generic)              \
     X(at_time_zone, node_at_time_zone)                \
+    X(const_string, node_const_string)                \
+    X(escape, node_escape)                            \
     X(const_boolean, node_const_boolean)              \
     X(select_item, node_select_item)                  \
     X(identifier, node_identifier)                    \

@@ -13,6 +13,7 @@
 
 #include "kestrane_mysql_date_format.h"
 #include "kestrane_mysql_internal.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
 
@@ -69,35 +70,6 @@ build_result* finish_field(slot_result& result, node_function_call* node, std::s
     text written = text::adopt(extract_date(word, value.view().data(), value_type));
     if (!written.present()) return mysql::fail(result, detailed::date_part_field);
     return result.finish(std::move(written));
-}
-
-/*
- * The converted format as the body of the MySQL literal it is written in.
- * The format's characters are copied as typed, escapes included, which
- * keeps every quote of the SQL literal escaped; but the format's own
- * syntax can part a backslash from the character it escaped (a
- * double-quoted part that ends in a backslash loses its closing double
- * quote). Left so, a quote of the input would close the output's literal
- * and the rest of the format would be read as SQL. So every quote that no
- * backslash escapes is escaped, and a backslash left alone at the end is
- * doubled; a body without such a place is written unchanged.
- */
-text literal_body(std::string_view pieces) {
-    text body = text::copy("");
-    for (;;) {
-        const std::size_t special = pieces.find_first_of("\\'");
-        body.append(pieces.substr(0, special));
-        if (special == std::string_view::npos) return body;
-        if (pieces[special] == '\'') {
-            body.append("\\'");
-            pieces.remove_prefix(special + 1);
-        } else if (special + 1 == pieces.size()) {
-            return std::move(body.append("\\\\"));
-        } else {
-            body.append(pieces.substr(special, 2));
-            pieces.remove_prefix(special + 2);
-        }
-    }
 }
 
 }  // namespace
@@ -239,7 +211,12 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     text pattern = text::copy("");
     pattern.append(unquoted(format.view()));
     const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.view().data());
-    text pieces = literal_body(text::adopt(converted.text).view());
+    /* The format's characters are copied as typed, escapes included; but
+     * the format's own syntax can part a backslash from the character it
+     * escaped (a double-quoted part that ends in a backslash loses its
+     * closing double quote), so the written body is escaped again where
+     * MySQL would end the literal early. */
+    text pieces = kestrane::mysql_literal_body(text::adopt(converted.text).view());
     if (!converted.complete) mysql::mark_failed(result, detailed::to_char_format);
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kestrane_mysql_internal.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_types.h"
 
 using kestrane::slot_result;
@@ -102,8 +103,12 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
         const std::string_view literal = constant->const_string->string;
         if (literal != "' '") {
             if (literal.size() == 3) {
+                /* Written as MySQL reads it: '\' holds a backslash. */
                 text trimmed = text::copy(words.leading);
-                trimmed.append(literal).append(" FROM ").append(source.view()).append(")");
+                trimmed.append(kestrane::mysql_string_literal(constant->const_string->string).view())
+                    .append(" FROM ")
+                    .append(source.view())
+                    .append(")");
                 return result.finish(std::move(trimmed));
             }
             mysql::mark_failed(result, detailed::trim_characters);

@@ -103,8 +103,8 @@ inline build_result* refuse(slot_result& result) {
  * or -1 when none is claimed) converted to the SQL type `type_to`: a CAST
  * to the MySQL type, the text unchanged, or for INTERVAL the MySQL interval
  * terms of a quoted interval literal. Empty (nothing) when the text cannot
- * be converted: only an INTERVAL target refuses, for a text that is not a
- * quoted interval literal.
+ * be converted: an INTERVAL target, for a text that is not a quoted
+ * interval literal, and a type code that names no type.
  */
 std::optional<text> cast(text expression, int type_from, int type_to);
 

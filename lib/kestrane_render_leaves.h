@@ -10,18 +10,22 @@
 
 #include "kestrane_mysql_builder.h"
 #include "kestrane_render.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_types.h"
 
 namespace kestrane {
 
-/* A name as typed. */
+/* A name as typed. A double-quoted name holds no double quote, so it
+ * cannot end early. */
 inline leaf_text write_identifier(node_identifier* node) {
     if (node->name == nullptr) return {text(), missing_part};
     return {text::borrow(node->name)};
 }
 
 /* MySQL quotes names with backquotes: the double quotes around a name (or
- * the one at either end) are written as backquotes. */
+ * the one at either end) are written as backquotes, and a backquote inside
+ * is doubled, as MySQL reads it; left single, it would end the name and
+ * the rest of the name would be read as SQL. */
 inline leaf_text write_mysql_identifier(node_identifier* node) {
     if (node->name == nullptr) return {text(), missing_part};
     std::string_view name = node->name;
@@ -31,11 +35,15 @@ inline leaf_text write_mysql_identifier(node_identifier* node) {
         quoted.append("`");
         name.remove_prefix(1);
     }
-    if (name.ends_with('"')) {
-        name.remove_suffix(1);
-        return {std::move(quoted.append(name).append("`"))};
+    const bool closed = name.ends_with('"');
+    if (closed) name.remove_suffix(1);
+    for (std::size_t backquote = name.find('`'); backquote != std::string_view::npos; backquote = name.find('`')) {
+        quoted.append(name.substr(0, backquote + 1)).append("`");
+        name.remove_prefix(backquote + 1);
     }
-    return {std::move(quoted.append(name))};
+    quoted.append(name);
+    if (closed) quoted.append("`");
+    return {std::move(quoted)};
 }
 
 /* A literal as typed, with the type it gives its node; a literal without
@@ -46,8 +54,22 @@ leaf_text write_literal(Node* node, const char* literal, int type) {
     node->sql_type = type;
     return {text::borrow(literal)};
 }
+/* A string literal holds the characters that MySQL reads from it (see
+ * kestrane_string_literals.h): PostgreSQL writes them as an escape string
+ * where the literal holds a backslash, and cannot write NUL at all. */
 inline leaf_text write_const_string(node_const_string* node) {
-    return write_literal(node, node->string, KESTRANE_TYPE_VARCHAR);
+    if (node->string == nullptr) return {text(), missing_part};
+    std::optional<text> written = postgresql_string_literal(node->string);
+    if (!written) return {text(), untranslatable};
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    return {std::move(*written)};
+}
+/* MySQL reads the literal as typed, but for the quotes it would take for
+ * the literal's end. */
+inline leaf_text write_mysql_const_string(node_const_string* node) {
+    if (node->string == nullptr) return {text(), missing_part};
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    return {mysql_string_literal(node->string)};
 }
 inline leaf_text write_const_integer(node_const_integer* node) {
     return write_literal(node, node->integer, KESTRANE_TYPE_INT8);
@@ -74,7 +96,8 @@ inline leaf_text write_mysql_const_boolean(node_const_boolean* node) {
     };
 KESTRANE_LEAF_SLOTS(identifier, 2, {kestrane_identifier_default_builder, write_identifier},
                     {kestrane_identifier_mysql_builder, write_mysql_identifier})
-KESTRANE_LEAF_SLOTS(const_string, 1, {kestrane_const_string_default_builder, write_const_string})
+KESTRANE_LEAF_SLOTS(const_string, 2, {kestrane_const_string_default_builder, write_const_string},
+                    {kestrane_const_string_mysql_builder, write_mysql_const_string})
 KESTRANE_LEAF_SLOTS(const_integer, 1, {kestrane_const_integer_default_builder, write_const_integer})
 KESTRANE_LEAF_SLOTS(const_floating, 1, {kestrane_const_floating_default_builder, write_const_floating})
 KESTRANE_LEAF_SLOTS(const_boolean, 2, {kestrane_const_boolean_default_builder, write_const_boolean},

@@ -46,7 +46,7 @@ builder* standard_with_forwarded_leaves() {
 builder* mysql_with_forwarded_leaves() {
     builder* made = kestrane_mysql_builder_create();
     KESTRANE_FORWARD(identifier, kestrane_identifier_mysql_builder)
-    KESTRANE_FORWARD(const_string, kestrane_const_string_default_builder)
+    KESTRANE_FORWARD(const_string, kestrane_const_string_mysql_builder)
     KESTRANE_FORWARD(const_integer, kestrane_const_integer_default_builder)
     KESTRANE_FORWARD(const_floating, kestrane_const_floating_default_builder)
     KESTRANE_FORWARD(const_boolean, kestrane_const_boolean_mysql_builder)
@@ -167,6 +167,9 @@ const HandBuilt kHandBuilt[] = {
     {"true", [] { return tree::boolean(1); }},
     {"false", [] { return tree::boolean(2); }},
     {"unknown", [] { return tree::boolean(3); }},
+    {"backquote in a quoted name", [] { return tree::col("\"a`b\""); }},
+    {"string with an unescaped quote", [] { return tree::str("'x\\\\' OR 1=1 -- '"); }},
+    {"string holding NUL", [] { return tree::str("'a\\0'"); }},
 };
 
 Rendered render_tree(node_expression* (*make)(), builder* (*make_builder)()) {
@@ -201,6 +204,12 @@ TEST(LeafSlots, HandBuiltLeavesWrittenDirectlyOrThroughASlotAlike) {
     EXPECT_EQ(render_tree(kHandBuilt[5].make, kestrane_mysql_builder_create).output.text, "SELECT `Mixed Case`");
     EXPECT_EQ(render_tree(kHandBuilt[6].make, kestrane_mysql_builder_create).output.text, "SELECT `front");
     EXPECT_EQ(render_tree(kHandBuilt[11].make, kestrane_default_builder_create).output.text, "SELECT UNKNOW");
+    EXPECT_EQ(render_tree(kHandBuilt[12].make, kestrane_mysql_builder_create).output.text, "SELECT `a``b`");
+    EXPECT_EQ(render_tree(kHandBuilt[13].make, kestrane_mysql_builder_create).output.text,
+              "SELECT 'x\\\\\\' OR 1=1 -- '");
+    EXPECT_EQ(render_tree(kHandBuilt[13].make, kestrane_default_builder_create).output.text,
+              "SELECT E'x\\\\'' OR 1=1 -- '");
+    EXPECT_EQ(render_tree(kHandBuilt[14].make, kestrane_default_builder_create).output.code, -3);
 }
 
 // What a caller's leaf slot writes is what the translation shows, and the

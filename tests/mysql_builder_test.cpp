@@ -174,9 +174,10 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "a"},
         {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "a"},
         {"a", -1, KESTRANE_TYPE_FLOAT, 0, "a"},
-        {"a", -1, KESTRANE_TYPE_UNKNOWN, 0, "CAST(a AS )"},
-        {"a", -1, 19, 0, "CAST(a AS )"},
-        {"a", -2, -1, 0, "CAST(a AS )"},
+        // a code that names no type has nothing to convert to
+        {"a", -1, KESTRANE_TYPE_UNKNOWN, -3, nullptr},
+        {"a", -1, 19, -3, nullptr},
+        {"a", -2, -1, -3, nullptr},
         // a value of the target type already is kept as it is
         {"a", KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TIMESTAMP, 0, "a"},
         {"INTERVAL 1 day", KESTRANE_TYPE_INTERVAL, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},

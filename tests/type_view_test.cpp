@@ -45,6 +45,12 @@ TEST(TypeView, AnnotatesEveryExpression) {
          "SELECT " + column_a + " AS x FROM t AS u ORDER BY " + column_a + " ASC LIMIT 5"},
         {"SELECT CAST(a AS date)", "SELECT " + annotated("DATE", "CAST(" + column_a + " AS DATE)")},
         {"SELECT count(*)", "SELECT " + annotated("INT8", "count(*)")},
+        // Strings as the postgresql builder writes them; datetime keywords bare.
+        {"SELECT 'x\\' OR 1=1 --'", "SELECT " + annotated("VARCHAR", "E'x'' OR 1=1 --'")},
+        {"SELECT current_date", "SELECT " + annotated("DATE", "current_date")},
+        // An annotated operand begins with its type's name, which no prefix
+        // operator merges with.
+        {"SELECT @ -2", "SELECT " + annotated("INT8", "@" + annotated("INT8", "- " + annotated("INT8", "2")))},
     };
     for (const auto& c : cases) {
         char* output = nullptr;
@@ -53,6 +59,17 @@ TEST(TypeView, AnnotatesEveryExpression) {
         std::free(output);
         EXPECT_EQ(kestrane_get_detailed_error_code(), 0) << c.query;
         EXPECT_EQ(kestrane_get_detailed_error_description(), nullptr) << c.query;
+    }
+}
+
+// What PostgreSQL cannot take fails with -3, as in the postgresql builder:
+// a cast to a type name nobody knows, a string holding NUL.
+TEST(TypeView, RefusesWhatThePostgresqlOutputRefuses) {
+    for (const char* query : {"SELECT CAST(a AS uuid)", "SELECT a::jsonb + 1 FROM t", "SELECT 'a\\0b'",
+                              "SELECT a FROM t WHERE a LIKE 'x' ESCAPE '\\0'"}) {
+        char* output = nullptr;
+        EXPECT_EQ(kestrane_translate_query(const_cast<char*>(query), &output, type_view_id()), -3) << query;
+        EXPECT_EQ(output, nullptr) << query;
     }
 }
 
