@@ -49,31 +49,39 @@ struct Read {
     std::size_t end = 0;  // just after the closing quote
 };
 
-// A literal as MySQL reads it from `text` at `at`; nothing when it does not
-// end.
-std::optional<Read> mysql_read(std::string_view text, std::size_t at) {
+// Reads what follows a backslash at `at` (which it leaves on the last
+// character read) into `chars`; false for an escape the reader refuses.
+using escape_reader = bool (*)(std::string_view text, std::size_t& at, std::string& chars);
+
+// A quoted literal read from `text` at `at`: a doubled quote is a quote, a
+// lone quote ends the literal, and a backslash that is not the text's last
+// character is handed to `escape` (a backslash is a character like any
+// other without it). Nothing when the literal does not end.
+std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_reader escape) {
     if (at >= text.size() || text[at] != '\'') return std::nullopt;
     Read read;
     for (++at; at < text.size(); ++at) {
         const char c = text[at];
-        if (c == '\'') {
-            if (at + 1 < text.size() && text[at + 1] == '\'') {
-                read.chars += '\'';
-                ++at;
-                continue;
-            }
+        if (c == '\'' && at + 1 < text.size() && text[at + 1] == '\'') {
+            read.chars += '\'';
+            ++at;
+        } else if (c == '\'') {
             read.end = at + 1;
             return read;
+        } else if (c == '\\' && escape != nullptr && at + 1 < text.size()) {
+            if (!escape(text, at, read.chars)) return std::nullopt;
+        } else {
+            read.chars += c;
         }
-        if (c == '\\' && at + 1 < text.size()) {
-            const std::string escaped = meaning(text.substr(at, 2));
-            read.chars += escaped;
-            ++at;
-            continue;
-        }
-        read.chars += c;
     }
     return std::nullopt;
+}
+
+// MySQL's escapes, those the input's literals mean.
+bool mysql_escape(std::string_view text, std::size_t& at, std::string& chars) {
+    chars += meaning(text.substr(at, 2));
+    ++at;
+    return true;
 }
 
 int hex_value(char c) {
@@ -83,60 +91,42 @@ int hex_value(char c) {
     return -1;
 }
 
-// A literal as PostgreSQL reads it: a standard string '...' (no escapes
-// but the doubled quote) or an escape string E'...'. The Unicode escapes,
-// which the builder never writes, count as a failure.
+// PostgreSQL's escapes in an escape string. The Unicode escapes, which the
+// builder never writes, are refused.
+bool postgresql_escape(std::string_view text, std::size_t& at, std::string& chars) {
+    const char escaped = text[++at];
+    if (escaped >= '0' && escaped <= '7') {
+        int value = 0;
+        for (std::size_t digits = 0; digits < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++digits)
+            value = value * 8 + (text[at++] - '0');
+        --at;
+        chars += static_cast<char>(value);
+        return true;
+    }
+    if (escaped == 'x' && at + 1 < text.size() && hex_value(text[at + 1]) >= 0) {
+        int value = hex_value(text[++at]);
+        if (at + 1 < text.size() && hex_value(text[at + 1]) >= 0) value = value * 16 + hex_value(text[++at]);
+        chars += static_cast<char>(value);
+        return true;
+    }
+    switch (escaped) {
+        case 'b': chars += '\b'; return true;
+        case 'f': chars += '\f'; return true;
+        case 'n': chars += '\n'; return true;
+        case 'r': chars += '\r'; return true;
+        case 't': chars += '\t'; return true;
+        case 'u':
+        case 'U': return false;
+        default: chars += escaped; return true;
+    }
+}
+
+std::optional<Read> mysql_read(std::string_view text, std::size_t at) { return read_literal(text, at, mysql_escape); }
+
+// A standard string '...' has no escapes; an escape string E'...' has.
 std::optional<Read> postgresql_read(std::string_view text, std::size_t at) {
-    bool escapes = false;
-    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
-        escapes = true;
-        ++at;
-    }
-    if (at >= text.size() || text[at] != '\'') return std::nullopt;
-    Read read;
-    for (++at; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '\'') {
-            if (at + 1 < text.size() && text[at + 1] == '\'') {
-                read.chars += '\'';
-                ++at;
-                continue;
-            }
-            read.end = at + 1;
-            return read;
-        }
-        if (!escapes || c != '\\' || at + 1 == text.size()) {
-            read.chars += c;
-            continue;
-        }
-        const char escaped = text[++at];
-        if (escaped >= '0' && escaped <= '7') {
-            int value = 0;
-            std::size_t digits = 0;
-            for (; digits < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++digits, ++at)
-                value = value * 8 + (text[at] - '0');
-            --at;
-            read.chars += static_cast<char>(value);
-            continue;
-        }
-        if (escaped == 'x' && at + 1 < text.size() && hex_value(text[at + 1]) >= 0) {
-            int value = hex_value(text[++at]);
-            if (at + 1 < text.size() && hex_value(text[at + 1]) >= 0) value = value * 16 + hex_value(text[++at]);
-            read.chars += static_cast<char>(value);
-            continue;
-        }
-        switch (escaped) {
-            case 'b': read.chars += '\b'; break;
-            case 'f': read.chars += '\f'; break;
-            case 'n': read.chars += '\n'; break;
-            case 'r': read.chars += '\r'; break;
-            case 't': read.chars += '\t'; break;
-            case 'u':
-            case 'U': return std::nullopt;
-            default: read.chars += escaped;
-        }
-    }
-    return std::nullopt;
+    if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) return read_literal(text, at + 1, postgresql_escape);
+    return read_literal(text, at, nullptr);
 }
 
 struct Translation {
