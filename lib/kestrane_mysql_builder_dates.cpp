@@ -206,10 +206,10 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     text format = result.render(self, format_literal);
     if (!kestrane_is_datetime_not_interval(value_type)) return mysql::fail(result, detailed::to_char_of_type);
 
-    /* The format as typed between its quotes; the literal's escapes are
-     * not undone. */
+    /* The format as typed between its quotes (not as this builder writes
+     * the literal); the literal's escapes are not undone. */
     text pattern = text::copy("");
-    pattern.append(unquoted(format.view()));
+    if (format.present() && format_literal->string != nullptr) pattern.append(unquoted(format_literal->string));
     const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.view().data());
     /* The format's characters are copied as typed, escapes included; but
      * the format's own syntax can part a backslash from the character it

@@ -63,7 +63,12 @@ struct Rendered {
 // Parses `query` and renders the tree through a builder made by `make`.
 Rendered render(const std::string& query, builder* (*make)()) {
     Rendered rendered;
-    if (kestrane_parse(query.c_str()) != 0) return rendered;
+    if (kestrane_parse(query.c_str()) != 0) {
+        // A failed parse may leave what it built so far in root.
+        kestrane_node_main_free(root);
+        root = nullptr;
+        return rendered;
+    }
     builder* renderer = make();
     mysql_error_code = 0;
     rendered.output = tree::take(kestrane_call_build_main(renderer, root, nullptr));
