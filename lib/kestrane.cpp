@@ -26,18 +26,15 @@ constexpr get_info_function kRegistered[KESTRANE_BUILDER_COUNT] = {
 
 bool initialised = false;
 
-/* Whether the last translation got as far as making its builder. A
- * builder's detailed error describes the rendering of that builder; after
- * a translation that failed earlier (no such builder, a parse error) it
- * would still describe an older one, so it is not reported then. */
-bool last_translation_built = false;
-
 void ensure_initialised() {
     if (!initialised) kestrane_init();
 }
 
+/* The registry record whose hooks describe the last translation's detailed
+ * error. A builder kind keeps its detailed error until one of its builders
+ * is made again, so a translation that failed before making its builder (a
+ * parse error, a NULL argument) leaves that kind's last error in view. */
 kestrane_builder_info* last_builder() {
-    if (!last_translation_built) return nullptr;
     if (last_builder_id < 0 || last_builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
     return kestrane_builders[last_builder_id];
 }
@@ -149,8 +146,9 @@ void kestrane_done(void) {}
 
 int kestrane_get_builder_count(void) { return KESTRANE_BUILDER_COUNT; }
 
+/* The registry as it stands: before the registry is filled (by
+ * kestrane_init, or by the first lookup or translation) it holds no record. */
 kestrane_builder_info* kestrane_get_builder_info(int builder_id) {
-    ensure_initialised();
     if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
     return kestrane_builders[builder_id];
 }
@@ -168,7 +166,6 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
     ensure_initialised();
     error_code = 0;
     last_builder_id = builder_id;
-    last_translation_built = false;
     if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT || kestrane_builders[builder_id] == nullptr)
         return fail(-1);
     if (output == nullptr) return fail(-3);
@@ -180,7 +177,6 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
         return fail(-2);
     }
 
-    last_translation_built = true;
     build_result* result = render_with_enough_stack(kestrane_builders[builder_id], std::strlen(input));
     free_root();
 

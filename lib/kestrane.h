@@ -46,16 +46,17 @@ extern int error_code;
 extern int last_builder_id;
 extern char* error_descriptions[4];
 
-/* Fills the registry. Calls that need the registry fill it themselves when
- * kestrane_init has not been called yet, so calling it first is good form
- * but never required. */
+/* Fills the registry. kestrane_get_builder_id and kestrane_translate_query
+ * fill it themselves when kestrane_init has not been called yet, so calling
+ * it first is good form but not required for them. */
 void kestrane_init(void);
 /* Releases nothing: the library holds no resource between calls. */
 void kestrane_done(void);
 
 int kestrane_get_builder_count(void);
-/* The registry record of a builder id, NULL outside 0 to 3. Static: the
- * caller neither frees nor changes it. */
+/* The registry record of a builder id: NULL outside 0 to 3, and NULL for
+ * every id while the registry is still empty (before it is filled). Static:
+ * the caller neither frees nor changes it. */
 kestrane_builder_info* kestrane_get_builder_info(int builder_id);
 /* The id of a builder name, matched without regard to letter case; -1 when
  * no builder has that name, and for NULL. */
@@ -80,9 +81,12 @@ int kestrane_translate_query(char* input, char** output, int builder_id);
 
 /* The description of the last translation's code; never NULL. */
 char* kestrane_get_error_description(void);
-/* The detailed error of the last translation, for builders that keep one
- * (mysql) and when that translation got as far as its builder: 0 and NULL
- * otherwise (another builder, an unknown id, a query that did not parse). */
+/* The detailed error kept by the builder kind of the last translation, for
+ * kinds that keep one (mysql): its code, and its description, "" for code 0.
+ * A kind's detailed error describes the last translation that made one of
+ * its builders: a translation that failed before making its builder (a
+ * query that did not parse) leaves it as it was. For a builder kind without
+ * detailed errors, and after an unknown builder id, 0 and NULL. */
 int kestrane_get_detailed_error_code(void);
 char* kestrane_get_detailed_error_description(void);
 

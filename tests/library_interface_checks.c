@@ -20,9 +20,12 @@
 
 static int same(const char* a, const char* b) { return a != NULL && b != NULL && strcmp(a, b) == 0; }
 
-/* What the interface reports before any translation has run. */
+/* What the interface reports before any translation has run, and before
+ * kestrane_init has filled the registry. */
 const char* check_state_before_any_translation(void) {
     EXPECT(kestrane_get_builder_count() == 4);
+    for (int id = -1; id <= 4; ++id) EXPECT(kestrane_get_builder_info(id) == NULL);
+    for (int id = 0; id < 4; ++id) EXPECT(kestrane_builders[id] == NULL);
     EXPECT(same(kestrane_get_error_description(), ""));
     EXPECT(kestrane_get_detailed_error_code() == 0);
     EXPECT(kestrane_get_detailed_error_description() == NULL);
@@ -165,5 +168,52 @@ const char* check_descriptions_of_odd_codes(void) {
     error_code = 0;
     EXPECT(same(error_descriptions[0], ""));
     EXPECT(same(error_descriptions[3], "can not translate"));
+    return NULL;
+}
+
+/*
+ * A builder kind keeps its detailed error until one of its builders is made
+ * again: a translation through it that fails before that (a query that does
+ * not parse, a NULL argument) leaves the reason of its last failure in view,
+ * and the description is a text whenever the kind keeps one.
+ */
+const char* check_detailed_error_outlives_failures_before_the_builder(void) {
+    static const char* const offset_alone = "LIMIT structure with only OFFSET is not supported in MySQL 4.1.13";
+    static const struct {
+        const char* query;
+        int with_output; /* 0: a NULL output pointer */
+        int code;
+    } failing_early[] = {
+        {"SELECT a FROM t WHERE", 1, -2},
+        {"", 1, -2},
+        {NULL, 1, -2},
+        {"SELECT a FROM t", 0, -3},
+    };
+    char* output = NULL;
+    kestrane_init();
+    EXPECT(kestrane_translate_query((char*)"SELECT a FROM t OFFSET 1", &output, 1) == -3);
+    for (size_t i = 0; i < sizeof failing_early / sizeof failing_early[0]; ++i) {
+        EXPECT(kestrane_translate_query((char*)failing_early[i].query, failing_early[i].with_output ? &output : NULL,
+                                        1) == failing_early[i].code);
+        EXPECT(kestrane_get_detailed_error_code() == -27);
+        EXPECT(same(kestrane_get_detailed_error_description(), offset_alone));
+    }
+    EXPECT(output == NULL);
+
+    /* A MySQL builder made again starts from no detailed error, whose
+     * description is the empty text; a later early failure keeps that. */
+    EXPECT(kestrane_translate_query((char*)"SELECT a FROM t", &output, 1) == 0);
+    free(output);
+    EXPECT(kestrane_get_detailed_error_code() == 0);
+    EXPECT(same(kestrane_get_detailed_error_description(), ""));
+    EXPECT(kestrane_translate_query((char*)"SELECT a FROM t WHERE", &output, 1) == -2);
+    EXPECT(kestrane_get_detailed_error_code() == 0);
+    EXPECT(same(kestrane_get_detailed_error_description(), ""));
+
+    /* A kind without detailed errors hides the MySQL kind's. */
+    EXPECT(kestrane_translate_query((char*)"SELECT a FROM t OFFSET 1", &output, 1) == -3);
+    EXPECT(kestrane_translate_query((char*)"SELECT a FROM t WHERE", &output, 0) == -2);
+    EXPECT(kestrane_get_detailed_error_code() == 0);
+    EXPECT(kestrane_get_detailed_error_description() == NULL);
     return NULL;
 }

@@ -10,12 +10,14 @@ const char* check_translation_and_errors(void);
 const char* check_parser_stack_limit(void);
 const char* check_null_arguments(void);
 const char* check_descriptions_of_odd_codes(void);
+const char* check_detailed_error_outlives_failures_before_the_builder(void);
 }
 
 namespace {
 
-// The state before any translation can only be seen before the first test
-// of the process runs, so it is taken once, up front.
+// The state before any translation, and before the registry is filled, can
+// only be seen before the first test of the process runs, so it is taken
+// once, up front.
 const char* state_before_any_translation = "not taken";
 
 class FreshState : public ::testing::Environment {
@@ -35,5 +37,6 @@ C_CHECK(translation_and_errors)
 C_CHECK(parser_stack_limit)
 C_CHECK(null_arguments)
 C_CHECK(descriptions_of_odd_codes)
+C_CHECK(detailed_error_outlives_failures_before_the_builder)
 
 }  // namespace
