@@ -5,6 +5,7 @@
 //   kestrane [--<builder>] -         translate queries read from standard
 //                                    input, each ended by an empty line,
 //                                    until an empty query
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,24 @@ constexpr char kUsage[] =
     "kestrane [--postgresql|--mysql|--type_view] [<query>|-]\n"
     "\n";
 
-constexpr int kLineSize = 256;    // one read: at most 255 characters
 constexpr int kQuerySize = 4096;  // one gathered query: at most 4095 characters
+
+// Whatever reads the output needs all of it: an answer that could not be
+// written is a failure of the run, told once, on standard error since
+// standard output is what failed.
+bool output_failed = false;
+
+bool output_written() {
+    if (output_failed) return false;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    output_failed = true;
+    std::fprintf(stderr, "Error: can not write the output: %s\n", std::strerror(errno));
+    return false;
+}
 
 int finish(int status) {
     kestrane_done();
-    return status;
+    return output_written() ? status : 1;
 }
 
 int translate_one(char* query, int builder_id) {
@@ -60,51 +73,84 @@ bool translate_gathered(char* query, int builder_id) {
     return false;
 }
 
-// Reads one line of the stream. A program on the other end of a pipe
-// waits for each answer before it sends the next query, so the answers
+// The query being gathered from the stream. The library reads a query up to
+// its first NUL byte, so a query that holds one is never handed over: it
+// would be translated in part.
+struct gathered_query {
+    char text[kQuerySize];
+    int length = 0;
+    bool holds_nul = false;
+};
+
+enum class line_read {
+    text,        // a line of the query, appended
+    empty_line,  // a line break alone: the query is complete
+    input_end,   // nothing more to read
+    too_long,    // the line would take the query past its limit
+    output_failed,
+};
+
+// The next character of standard input. A program on the other end of a
+// pipe waits for each answer before it sends the next query, so the answers
 // written so far go out whenever the read may have to wait for input; while
-// the input already read ahead holds more lines, they are written in large
-// blocks rather than one system call per answer.
-char* read_line(char* line) {
+// the input already read ahead holds more, they are written in large blocks
+// rather than one system call per answer.
+bool next_character(int& character) {
 #if defined(__GLIBC__)
     const bool read_ahead = stdin->_IO_read_ptr < stdin->_IO_read_end;
 #else
     const bool read_ahead = false;
 #endif
-    if (!read_ahead) std::fflush(stdout);
-    return std::fgets(line, kLineSize, stdin);
+    if (!read_ahead && !output_written()) return false;
+    character = getc_unlocked(stdin);
+    return true;
+}
+
+// Reads one line whole, whatever its length, and appends it to the query,
+// line break included. A line is empty only when it holds nothing but its
+// line break; the last line of the input may have none.
+line_read read_line(gathered_query& query) {
+    int character = 0;
+    if (!next_character(character)) return line_read::output_failed;
+    if (character == EOF) return line_read::input_end;
+    if (character == '\n') return line_read::empty_line;
+    for (;;) {
+        if (query.length == kQuerySize - 1) return line_read::too_long;
+        query.text[query.length++] = static_cast<char>(character);
+        query.holds_nul |= character == '\0';
+        if (character == '\n') return line_read::text;
+        if (!next_character(character)) return line_read::output_failed;
+        if (character == EOF) return line_read::text;
+    }
 }
 
 int translate_stream(int builder_id) {
-    char line[kLineSize];
-    char query[kQuerySize];
+    gathered_query query;
     for (;;) {
-        int query_length = 0;
-        query[0] = '\0';
-        bool input_ended = false;
-        for (;;) {
-            if (read_line(line) == nullptr) {
-                input_ended = true;
-                break;
-            }
-            const int line_length = static_cast<int>(std::strlen(line));
-            if (line_length == 1) break;  // an empty line completes the query
-            if (query_length + line_length > kQuerySize - 1) {
-                std::printf("Query too long\n");
-                return finish(1);
-            }
-            std::memcpy(query + query_length, line, static_cast<std::size_t>(line_length) + 1);
-            query_length += line_length;
+        query.length = 0;
+        query.holds_nul = false;
+        line_read read;
+        while ((read = read_line(query)) == line_read::text) {
+        }
+        switch (read) {
+            case line_read::too_long: std::printf("Query too long\n"); return finish(1);
+            case line_read::output_failed: return finish(1);
+            default: break;
         }
         // Input that ends in the middle of a query completes that query: a
         // file whose last statement has no empty line after it still has
         // that statement translated.
-        if (query_length == 0) {
+        if (query.length == 0) {
             std::printf("Thank you for using kestrane!\n");
             return finish(0);
         }
-        if (!translate_gathered(query, builder_id)) return finish(1);
-        if (input_ended) {
+        query.text[query.length] = '\0';
+        if (query.holds_nul) {
+            std::printf("Error: invalid query\n");
+            return finish(1);
+        }
+        if (!translate_gathered(query.text, builder_id)) return finish(1);
+        if (read == line_read::input_end) {
             std::printf("Thank you for using kestrane!\n");
             return finish(0);
         }
@@ -122,14 +168,12 @@ int main(int argc, char** argv) {
         query_arg_pos = 2;
     }
     if (builder_id == -1) {
-        kestrane_done();
         std::printf("Error: no such builder\n");
-        return 1;
+        return finish(1);
     }
     if (query_arg_pos >= argc) {
-        kestrane_done();
         std::fputs(kUsage, stdout);
-        return 1;
+        return finish(1);
     }
     if (std::strcmp(argv[query_arg_pos], "-") == 0) return translate_stream(builder_id);
     return translate_one(argv[query_arg_pos], builder_id);

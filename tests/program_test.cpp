@@ -17,24 +17,49 @@ namespace {
 struct ProgramRun {
     std::string output;
     int status;
+    std::string errors;  // standard error
 };
 
+// Where the program's standard output goes.
+enum class Output {
+    pipe,       // collected into ProgramRun::output
+    full,       // /dev/full: every write fails for want of space
+    closed,     // no standard output at all
+};
+
+// An unnamed temporary file holding `text`, open for reading and writing
+// at its start.
+int temporary_file(const std::string& text) {
+    char path[] = "/tmp/kestrane_program_test_XXXXXX";
+    const int file = mkstemp(path);
+    EXPECT_GE(file, 0);
+    unlink(path);
+    EXPECT_EQ(write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    lseek(file, 0, SEEK_SET);
+    return file;
+}
+
 // Runs the program with the arguments, `input` on its standard input, and
-// collects its standard output and exit status.
-ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "") {
-    char input_path[] = "/tmp/kestrane_program_test_XXXXXX";
-    const int input_file = mkstemp(input_path);
-    EXPECT_GE(input_file, 0);
-    EXPECT_EQ(write(input_file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    lseek(input_file, 0, SEEK_SET);
-    unlink(input_path);
+// collects its standard output, standard error and exit status.
+ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "",
+               Output output = Output::pipe) {
+    const int input_file = temporary_file(input);
+    const int error_file = temporary_file("");
 
     int pipe_ends[2];
     EXPECT_EQ(pipe(pipe_ends), 0);
     const pid_t child = fork();
     if (child == 0) {
         dup2(input_file, 0);
-        dup2(pipe_ends[1], 1);
+        dup2(error_file, 2);
+        if (output == Output::pipe) dup2(pipe_ends[1], 1);
+        if (output == Output::full) {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, 1);
+            close(full);
+        }
+        if (output == Output::closed) close(1);
+        close(pipe_ends[1]);
         close(pipe_ends[0]);
         std::vector<char*> argv{const_cast<char*>(KESTRANE_PROGRAM)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -44,13 +69,16 @@ ProgramRun run(const std::vector<std::string>& arguments, const std::string& inp
     }
     close(pipe_ends[1]);
     close(input_file);
-    ProgramRun result{{}, -1};
+    ProgramRun result{{}, -1, {}};
     char buffer[4096];
     for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, got);
     close(pipe_ends[0]);
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    lseek(error_file, 0, SEEK_SET);
+    for (ssize_t got; (got = read(error_file, buffer, sizeof buffer)) > 0;) result.errors.append(buffer, got);
+    close(error_file);
     return result;
 }
 
@@ -62,6 +90,8 @@ const std::string kUsage =
     "Usage:\n"
     "kestrane [--postgresql|--mysql|--type_view] [<query>|-]\n"
     "\n";
+using namespace std::string_literals;
+
 const std::string kThanks = "Thank you for using kestrane!\n";
 const std::string kSyntaxError = "Error: syntax error\n";
 
@@ -102,9 +132,11 @@ TEST(Program, ArgumentsAndUsage) {
 
 TEST(Program, StreamMode) {
     const std::string long_select = "SELECT " + std::string(290, 'x');
-    // A line of exactly 255 characters: its line break arrives as a read of
-    // its own, which counts as an empty line and completes the query.
+    // Lines whose length is a multiple of a small read size: a reader that
+    // takes lines in pieces sees their line break arrive alone, as if it
+    // were an empty line.
     const std::string line_of_255 = "SELECT a" + std::string(247, ' ');
+    const std::string line_of_510 = "SELECT a" + std::string(502, ' ');
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -128,9 +160,23 @@ TEST(Program, StreamMode) {
          "SELECT CONCAT(a, b)\nError: can not translate\n", 1},
         {"a failing last query without empty line", {"-"}, "SELECT (",
          kSyntaxError + "Error: invalid query\n", 1},
-        {"a long line is read in pieces", {"-"}, long_select + "\n\n", long_select + "\n" + kThanks, 0},
-        {"a line of 255 characters", {"-"}, line_of_255 + "\nFROM t\n\n",
+        {"a line longer than 255 characters", {"-"}, long_select + "\n\n", long_select + "\n" + kThanks, 0},
+        {"a line of 255 characters", {"-"}, line_of_255 + "\nFROM t\n\n", "SELECT a FROM t\n" + kThanks, 0},
+        {"a line of 510 characters", {"-"}, line_of_510 + "\nFROM t\n\n", "SELECT a FROM t\n" + kThanks, 0},
+        {"a line of 255 characters ends a query", {"-"}, line_of_255 + "\n\nSELECT b\n\n",
+         "SELECT a\nSELECT b\n" + kThanks, 0},
+        {"a last line of one character without line break", {"-"}, "SELECT a FROM t WHERE b =\n1",
+         "SELECT a FROM t WHERE b = 1\n" + kThanks, 0},
+        {"a last query of one character without line break", {"-"}, "SELECT a\n\n1",
          "SELECT a\n" + kSyntaxError + "Error: invalid query\n", 1},
+        // The library reads a query up to its first NUL byte: a query that
+        // holds one is refused, never translated in part.
+        {"a NUL byte in a query", {"-"}, "SELECT 1\0 FROM t\n\n"s, "Error: invalid query\n", 1},
+        {"a NUL byte in a later query", {"-"}, "SELECT a\n\nSELECT 1\0\n\nSELECT b\n\n"s,
+         "SELECT a\nError: invalid query\n", 1},
+        {"a line of a NUL byte alone is no empty line", {"-"}, "SELECT a\n\0\nFROM t\n\n"s,
+         "Error: invalid query\n", 1},
+        {"a NUL byte at the end of the input", {"-"}, "SELECT 1\n\0"s, "Error: invalid query\n", 1},
     };
     for (const auto& c : cases) {
         const ProgramRun result = run(c.arguments, c.input);
@@ -212,6 +258,31 @@ TEST(Program, StreamQueryLengthLimit) {
     ProgramRun refused = run({"-"}, "SELECT b\n\n" + query_of(4096) + "\nSELECT c\n\n");
     EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
     EXPECT_EQ(refused.status, 1);
+}
+
+// Answers that cannot be written make the run fail, whether the output
+// fails at the first write or only once a stream has filled its buffer.
+TEST(Program, OutputThatCannotBeWrittenFails) {
+    std::string many_queries;
+    for (int i = 0; i < 2000; ++i) many_queries += "SELECT a" + std::to_string(i) + "\n\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string input;
+    } cases[] = {
+        {"one query", {"SELECT 1"}, ""},
+        {"a stream", {"-"}, "SELECT 1\n\n"},
+        {"an empty stream", {"-"}, ""},
+        {"a long stream", {"--mysql", "-"}, many_queries},
+    };
+    for (const Output output : {Output::full, Output::closed}) {
+        for (const auto& c : cases) {
+            const ProgramRun result = run(c.arguments, c.input, output);
+            const std::string what = std::string(c.what) + (output == Output::full ? " to a full device" : " to no output");
+            EXPECT_EQ(result.status, 1) << what;
+            EXPECT_NE(result.errors.find("Error: can not write the output"), std::string::npos) << what;
+        }
+    }
 }
 
 }  // namespace
