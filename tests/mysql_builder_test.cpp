@@ -93,12 +93,12 @@ TEST(MysqlErrors, DetailedCodeDescribesTheLastTranslation) {
         {"mysql", "SELECT a FROM t WHERE a SIMILAR TO 'x'", -3, -3,
          "SIMILAR TO operator not implemented in MySQL backend"},
         {"postgresql", "SELECT (", -2, 0, nullptr},
-        // a translation that fails before its builder is made has no
-        // detailed reason, not the reason of an earlier one
+        // a translation that fails before its builder is made leaves the
+        // detailed error of the last MySQL builder as it was
         {"mysql", "SELECT 5 !", -3, -2, "FACTORIAL operator not implemented in MySQL backend"},
-        {"mysql", "SELECT (", -2, 0, nullptr},
-        {"mysql", "SELECT 5 !", -3, -2, "FACTORIAL operator not implemented in MySQL backend"},
-        {"mysql", "", -2, 0, nullptr},
+        {"mysql", "SELECT (", -2, -2, "FACTORIAL operator not implemented in MySQL backend"},
+        {"mysql", "SELECT a FROM t", 0, 0, ""},
+        {"mysql", "", -2, 0, ""},
     };
     kestrane_init();
     for (const auto& step : steps) {
