@@ -1,6 +1,5 @@
 #include "kestrane_date_format_parser.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -77,8 +76,8 @@ class FormatInput {
 public:
     FormatInput(const char* text, std::size_t length)
         : copy_(text, length), record_{copy_.data(), static_cast<int>(length), 0} {
-        yy_kestrane_date_format_reset();
         kestrane_date_format = &record_;
+        yy_kestrane_date_format_reset();
     }
     FormatInput(const FormatInput&) = delete;
     FormatInput& operator=(const FormatInput&) = delete;
@@ -91,16 +90,17 @@ private:
 
 }  // namespace
 
-extern "C" date_format_node* kestrane_date_format_parse(const char* string) {
-    if (string == nullptr) return nullptr;
-    const std::size_t length = std::strlen(string);
-    /* A format is part of a query, whose own length is an int, so a longer
-     * one cannot come from a statement; it is refused rather than cut. */
-    if (length > static_cast<std::size_t>(INT_MAX)) return nullptr;
+kestrane::parsed_date_format kestrane::parse_date_format(const char* string) {
+    if (string == nullptr) return {nullptr, true};
+    /* A format is part of a statement, so a longer one than the tokenizer
+     * can hold cannot come from one; it is refused rather than cut. */
+    const std::size_t length = strnlen(string, std::size_t{KESTRANE_MAX_QUERY_LENGTH} + 1);
+    if (length > KESTRANE_MAX_QUERY_LENGTH) return {nullptr, false};
 
     FormatInput input(string, length);
     NodeList nodes;
     for (int token; (token = yy_kestrane_date_format_lex()) != KESTRANE_DATE_FORMAT_END;) {
+        if (token == KESTRANE_DATE_FORMAT_FAILED) return {nullptr, false};
         if (token == KESTRANE_DATE_FORMAT_LITERAL) {
             date_format_node* node = nodes.append();
             node->format = token;
@@ -119,5 +119,9 @@ extern "C" date_format_node* kestrane_date_format_parse(const char* string) {
             nodes.append()->format = token;
         }
     }
-    return nodes.release();
+    return {nodes.release(), true};
+}
+
+extern "C" date_format_node* kestrane_date_format_parse(const char* string) {
+    return kestrane::parse_date_format(string).nodes;
 }

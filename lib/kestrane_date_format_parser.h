@@ -24,6 +24,9 @@ extern "C" {
 typedef int date_format_token;
 
 enum {
+    KESTRANE_DATE_FORMAT_FAILED = -1, /* the tokenizer could not go on (no
+                                         memory for its buffer): the format
+                                         cannot be read */
     KESTRANE_DATE_FORMAT_END = 0,
     KESTRANE_DATE_FORMAT_LITERAL = 1000, /* "text" between double quotes */
     KESTRANE_DATE_FORMAT_HH = 1001,      /* HH, HH12 */
@@ -100,9 +103,10 @@ extern parse_data* kestrane_date_format;
  * returns 1000; NULL at any other time. */
 extern char* kestrane_format_string;
 
-/* The next token of the format in kestrane_date_format; 0 at its end. After
- * returning 0 the tokenizer holds no buffered input, so its next call reads
- * the record then in kestrane_date_format from its start. */
+/* The next token of the format in kestrane_date_format; 0 at its end, -1
+ * when the tokenizer failed, which it tells on standard error. After
+ * returning 0 or -1 the tokenizer holds no buffered input, so its next call
+ * reads the record then in kestrane_date_format from its start. */
 int yy_kestrane_date_format_lex(void);
 
 /* The tokenizer's end-of-input hook: always 1, a record has nothing after
@@ -110,7 +114,8 @@ int yy_kestrane_date_format_lex(void);
 int yy_kestrane_date_format_wrap(void);
 
 /* Discards whatever the tokenizer has buffered (and a literal it matched but
- * nobody took), so that its next call starts afresh. */
+ * nobody took), so that its next call starts afresh, with room for the
+ * whole of the record then in kestrane_date_format. */
 void yy_kestrane_date_format_reset(void);
 
 /* A new node with every field zero or NULL. */
@@ -122,12 +127,25 @@ void kestrane_date_format_node_free(date_format_node* node);
 
 /* Parses `string`, a format without its SQL quotes (the caller keeps it),
  * into a new list that the caller frees with kestrane_date_format_node_free.
- * NULL when the format yields no node: an empty format, or one made of line
- * breaks and suffixes only. */
+ * NULL when the format yields no node (an empty format, or one made of line
+ * breaks and suffixes only), and when it cannot be read: longer than
+ * KESTRANE_MAX_QUERY_LENGTH, or the tokenizer failed. */
 date_format_node* kestrane_date_format_parse(const char* string);
 
 #ifdef __cplusplus
 }
+
+namespace kestrane {
+
+/* A parsed format, telling a format that could not be read (`read` false,
+ * no nodes) from one that yields no node. */
+struct parsed_date_format {
+    date_format_node* nodes;
+    bool read;
+};
+parsed_date_format parse_date_format(const char* string);
+
+}  // namespace kestrane
 #endif
 
 #endif

@@ -105,8 +105,9 @@ MysqlDateFormat mysql_date_format_text(const char* format) {
     /* The pieces are appended to one growing text: a format of many
      * elements costs its length, not its length times its element count. */
     text written = text::copy("");
-    bool complete = true;
-    date_format_node* nodes = kestrane_date_format_parse(format);
+    const parsed_date_format parsed = parse_date_format(format);
+    bool complete = parsed.read;
+    date_format_node* nodes = parsed.nodes;
     for (const date_format_node* node = nodes; node != nullptr; node = node->next) {
         text piece = text::adopt(_kestrane_mysql_date_format(node));
         if (!piece.present()) {

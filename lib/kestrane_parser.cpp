@@ -1,6 +1,5 @@
 #include "kestrane_parser.h"
 
-#include <climits>
 #include <cstring>
 
 extern "C" {
@@ -22,13 +21,12 @@ parse_data* kestrane_query = nullptr;
  */
 int kestrane_parse(const char* string) {
     const char* text = string != nullptr ? string : "";
-    const std::size_t length = std::strlen(text);
-    /* The input record counts in int; a longer query cannot be read whole,
-     * and a statement cut short would be a wrong one. */
-    if (length > static_cast<std::size_t>(INT_MAX)) {
-        yy_kestrane_error("syntax error");
-        return 1;
-    }
+    /* A statement longer than the tokenizer can hold is refused before it
+     * starts, without reading further than that: cut short, it would be
+     * translated as a wrong one. It was never parsed, so there is no parse
+     * error to tell. */
+    const std::size_t length = strnlen(text, std::size_t{KESTRANE_MAX_QUERY_LENGTH} + 1);
+    if (length > KESTRANE_MAX_QUERY_LENGTH) return 1;
 
     parse_data input{const_cast<char*>(text), static_cast<int>(length), 0};
     kestrane_query = &input;

@@ -33,7 +33,10 @@ extern char* tmp;
 /* Parses one statement into root. Returns 0 when it was accepted, 1 on a
  * syntax error or a character that no token can hold, 2 when the statement
  * nests too deeply for the parser's stack; the grammar and the tokenizer
- * print their messages on standard output. */
+ * print their messages on standard output. Also 1, with nothing printed on
+ * standard output, for a statement longer than KESTRANE_MAX_QUERY_LENGTH,
+ * which is not read, and when the tokenizer fails for want of memory, which
+ * it tells on standard error. */
 int kestrane_parse(const char* string);
 
 /* The tokenizer and the grammar, for the parse entry and for tests. */

@@ -1,7 +1,15 @@
 #include "kestrane_parser_tools.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "kestrane_scanner_failure.h"
+
+void kestrane::scanner_failed(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
+    throw scanner_failure{};
+}
 
 extern "C" int _kestrane_input_from_string(parse_data* parse, char* buf, int max_size) {
     const int remaining = parse->length - parse->pos;

@@ -5,6 +5,14 @@
 #ifndef KESTRANE_PARSER_TOOLS_H
 #define KESTRANE_PARSER_TOOLS_H
 
+/*
+ * The longest text, in bytes, that a tokenizer reads, and so the longest
+ * statement that a translation accepts (2 GiB less 4 KiB). A tokenizer
+ * counts in int and holds a long text whole in one buffer together with
+ * its end markers; a longer text is refused before a tokenizer starts.
+ */
+#define KESTRANE_MAX_QUERY_LENGTH 0x7FFFF000
+
 #ifdef __cplusplus
 extern "C" {
 #endif
