@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -119,22 +118,30 @@ struct MemoryFailureSteps {
     int output_is_select_1;
 };
 
-// Takes all the memory the process may still have, in small blocks.
+// Takes all the memory the process may still have: large blocks first,
+// then ever smaller ones, each block holding the address of the one before.
 class Exhaustion {
 public:
     Exhaustion() {
-        for (held_ = 0; held_ < kBlocks; ++held_)
-            if ((blocks_[held_] = std::malloc(1024)) == nullptr) break;
+        for (const std::size_t size : {std::size_t{1} << 20, std::size_t{64} << 10, std::size_t{1} << 10}) {
+            while (void* block = std::malloc(size)) {
+                *static_cast<void**>(block) = held_;
+                held_ = block;
+            }
+        }
     }
+    Exhaustion(const Exhaustion&) = delete;
+    Exhaustion& operator=(const Exhaustion&) = delete;
     ~Exhaustion() {
-        for (std::size_t i = 0; i < held_; ++i) std::free(blocks_[i]);
+        while (held_ != nullptr) {
+            void* before = *static_cast<void**>(held_);
+            std::free(held_);
+            held_ = before;
+        }
     }
-    bool complete() const { return held_ < kBlocks; }
 
 private:
-    static constexpr std::size_t kBlocks = std::size_t{1} << 17;
-    void* blocks_[kBlocks];
-    std::size_t held_ = 0;
+    void* held_ = nullptr;
 };
 
 // Runs the steps in a child process whose address space is capped a little
@@ -148,7 +155,6 @@ MemoryFailureSteps steps_without_memory(int* status) {
         close(results[0]);
         static MemoryFailureSteps steps{};
         static MappedText statement(kHead, ' ', KESTRANE_MAX_QUERY_LENGTH);
-        static Exhaustion* exhaustion = nullptr;
         static char query[] = "SELECT 1";
         char* output = nullptr;
         kestrane_init();
@@ -165,14 +171,17 @@ MemoryFailureSteps steps_without_memory(int* status) {
         steps.longest_statement = kestrane_translate_query(statement.text(), &output, 0);
         // No memory at all: the scanner, which dropped its buffer, cannot
         // make a new one, and fails before the grammar allocates anything.
-        exhaustion = new (std::malloc(sizeof(Exhaustion))) Exhaustion;
-        if (!exhaustion->complete()) _exit(5);
-        steps.short_without_memory = kestrane_translate_query(query, &output, 0);
-        const kestrane::parsed_date_format without_memory = kestrane::parse_date_format("YYYY");
-        steps.format_read = without_memory.read;
-        kestrane_date_format_node_free(without_memory.nodes);
-        exhaustion->~Exhaustion();
-        std::free(exhaustion);
+        {
+            const Exhaustion exhaustion;
+            if (void* buffer = std::malloc(std::size_t{16} << 10)) {
+                std::free(buffer);
+                _exit(5);
+            }
+            steps.short_without_memory = kestrane_translate_query(query, &output, 0);
+            const kestrane::parsed_date_format without_memory = kestrane::parse_date_format("YYYY");
+            steps.format_read = without_memory.read;
+            kestrane_date_format_node_free(without_memory.nodes);
+        }
 
         steps.short_with_memory = kestrane_translate_query(query, &output, 0);
         steps.output_is_select_1 = steps.short_with_memory == 0 && std::strcmp(output, "SELECT 1") == 0;
