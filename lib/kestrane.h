@@ -20,6 +20,7 @@
 #define KESTRANE_H
 
 #include "kestrane_builder.h"
+#include "kestrane_parser_tools.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -70,8 +71,10 @@ int kestrane_get_builder_id(char* name);
  * and leaves *output as it was. A NULL input counts as an invalid query
  * (-2); a NULL output pointer translates nothing and gives -3.
  *
- * Limits. A translation whose text would pass KESTRANE_MAX_OUTPUT (64 MiB)
- * fails with -3. Rendering runs on the caller's stack when it has room
+ * Limits. A statement longer than KESTRANE_MAX_QUERY_LENGTH bytes (2 GiB
+ * less 4 KiB) fails with -2 before it is read, and nothing is printed. A
+ * translation whose text would pass KESTRANE_MAX_OUTPUT (64 MiB) fails
+ * with -3. Rendering runs on the caller's stack when it has room
  * enough; a statement nested deeper than that stack can hold is rendered
  * on a private stack the call maps for the purpose (no thread is started)
  * and releases before it returns; only a nesting that even the largest
