@@ -28,18 +28,45 @@ struct scanner_failure {};
  * standard error, as the skeleton does, and abandons the scan. */
 [[noreturn]] void scanner_failed(const char* message);
 
-/* Runs one step of a tokenizer (a scan, a reset) that may meet the hook.
- * When the scanner fails, `discard` drops everything the scanner holds, so
- * that its next use starts afresh, and `failed` is returned. */
-template <typename Step, typename Discard>
-int unless_scanner_fails(Step step, Discard discard, int failed) {
-    try {
-        return step();
-    } catch (const scanner_failure&) {
-        discard();
-        return failed;
+/*
+ * One tokenizer's guard against its scanner's failures. The tokenizer runs
+ * its reset and each scan through it; when the scanner fails, `discard`
+ * drops everything the scanner holds, so that its next use starts afresh,
+ * and the scan reports `failed` to the parser. A reset has no result, so
+ * its failure is reported by the scan that follows it.
+ */
+class scanner_guard {
+public:
+    explicit constexpr scanner_guard(int failed) : failed_(failed) {}
+
+    template <typename Reset, typename Discard>
+    void reset(Reset reset, Discard discard) {
+        lost_ = !completes([&] { reset(); }, discard);
     }
-}
+
+    template <typename Scan, typename Discard>
+    int scan(Scan scan, Discard discard) {
+        int token = failed_;
+        if (!lost_ && completes([&] { token = scan(); }, discard)) return token;
+        lost_ = false;
+        return failed_;
+    }
+
+private:
+    template <typename Step, typename Discard>
+    static bool completes(Step step, Discard discard) {
+        try {
+            step();
+            return true;
+        } catch (const scanner_failure&) {
+            discard();
+            return false;
+        }
+    }
+
+    int failed_;
+    bool lost_ = false;
+};
 
 /*
  * Gives a scanner's current buffer room for a text of `length` bytes and
