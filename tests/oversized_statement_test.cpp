@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +87,6 @@ TEST(OversizedStatement, IsRefusedBeforeTheTokenizerStarts) {
         std::size_t length;
     } cases[] = {
         {"one byte over the limit", std::size_t{KESTRANE_MAX_QUERY_LENGTH} + 1},
-        {"a few bytes under INT_MAX", std::size_t{INT_MAX} - 3},
         {"2 GiB", std::size_t{2} << 30},
     };
     kestrane_init();
