@@ -258,6 +258,16 @@ TEST(Program, StreamQueryLengthLimit) {
     ProgramRun refused = run({"-"}, "SELECT b\n\n" + query_of(4096) + "\nSELECT c\n\n");
     EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
     EXPECT_EQ(refused.status, 1);
+
+    // Lines are read whole, and one line counts like several.
+    const std::string one_line = "SELECT a" + std::string(4086, ' ') + "\n";
+    ASSERT_EQ(one_line.size(), 4095u);
+    accepted = run({"-"}, one_line + "\n");
+    EXPECT_EQ(accepted.output, "SELECT a\n" + kThanks);
+    EXPECT_EQ(accepted.status, 0);
+    refused = run({"-"}, "SELECT b\n\nSELECT a" + std::string(100000, ' ') + "\n\nSELECT c\n\n");
+    EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
+    EXPECT_EQ(refused.status, 1);
 }
 
 // Answers that cannot be written make the run fail, whether the output
