@@ -1,0 +1,50 @@
+-- The fixture tables of the server suite, PostgreSQL's side; the MariaDB
+-- side (schema_mariadb.sql) declares the same tables with the same names,
+-- and data.sql fills both.
+
+-- Numbers of every kind: negative values, zeros, NULLs.
+CREATE TABLE nums (
+    id INTEGER PRIMARY KEY,
+    i INTEGER,
+    j INTEGER,
+    big BIGINT,
+    n NUMERIC(12, 4),
+    f DOUBLE PRECISION
+);
+
+-- Texts: letter case, blanks, non-ASCII letters, LIKE's wildcards, a quote.
+CREATE TABLE texts (
+    id INTEGER PRIMARY KEY,
+    s TEXT,
+    t TEXT
+);
+
+-- Dates and times: fractional seconds, a leap day, the ends of ISO years.
+CREATE TABLE times (
+    id INTEGER PRIMARY KEY,
+    d DATE,
+    ts TIMESTAMP(6),
+    tm TIME(6)
+);
+
+-- Booleans in groups: all true, mixed, all false, all NULL.
+CREATE TABLE flags (
+    id INTEGER PRIMARY KEY,
+    g INTEGER,
+    b BOOLEAN,
+    c BOOLEAN
+);
+
+-- Names that need quoting: letter case, a blank, a keyword.
+CREATE TABLE "People" (
+    "Id" INTEGER PRIMARY KEY,
+    "First Name" TEXT,
+    "select" INTEGER
+);
+
+-- Columns with defaults, for INSERT ... DEFAULT.
+CREATE TABLE defaults (
+    id INTEGER PRIMARY KEY,
+    label TEXT DEFAULT 'none',
+    amount INTEGER DEFAULT 42
+);
