@@ -43,6 +43,10 @@ CREATE TABLE defaults (
     amount INTEGER DEFAULT 42
 );
 
+-- The suite's user, as on PostgreSQL: rows only.
+CREATE USER 'kestrane'@'127.0.0.1';
+GRANT SELECT, INSERT, UPDATE, DELETE ON kestrane.* TO 'kestrane'@'127.0.0.1';
+
 -- data.sql names "People" as PostgreSQL does; in this session only, double
 -- quotes delimit names.
 SET SESSION sql_mode = CONCAT(@@sql_mode, ',ANSI_QUOTES');

@@ -48,3 +48,9 @@ CREATE TABLE defaults (
     label TEXT DEFAULT 'none',
     amount INTEGER DEFAULT 42
 );
+
+-- The suite runs its statements as a user that may read and change rows and
+-- nothing else: a translation that let text become SQL code cannot drop or
+-- alter the fixture.
+CREATE ROLE kestrane LOGIN;
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO kestrane;

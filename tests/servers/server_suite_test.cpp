@@ -1,0 +1,553 @@
+// The server suite: translations checked on real servers. Each statement of
+// tests/data/server_statements.table is translated through the postgresql
+// and mysql builders; its meaning (the statement itself, or the reference
+// text its row gives) runs on PostgreSQL, the postgresql text on PostgreSQL
+// and the mysql text on MariaDB, and each translation's outcome must be the
+// one its row expects. The servers are those of scripts/servers.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "kestrane.h"
+#include "server_clients.h"
+#include "server_results.h"
+
+namespace kestrane_servers {
+namespace {
+
+/* ---- the servers -------------------------------------------------------------- */
+
+std::string state_path() {
+    const char* path = std::getenv("KESTRANE_SERVERS_STATE");
+    return path != nullptr && *path != '\0' ? path : std::string(KESTRANE_SOURCE_DIR) + "/.servers";
+}
+
+/* CI sets this: there a missing server fails the suite instead of skipping it. */
+bool servers_required() {
+    const char* required = std::getenv("KESTRANE_SERVERS_REQUIRED");
+    return required != nullptr && *required != '\0' && std::string(required) != "0";
+}
+
+/* The servers, looked up once; nullopt with the reason when there are none. */
+const std::optional<Servers>& the_servers(std::string& problem) {
+    static std::string found_problem;
+    static const std::optional<Servers> servers = [] {
+        std::optional<Servers> found = find_servers(state_path(), found_problem);
+        if (found && !servers_answer(*found, found_problem)) found.reset();
+        return found;
+    }();
+    problem = found_problem;
+    return servers;
+}
+
+class ServerSuite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string problem;
+        const std::optional<Servers>& found = the_servers(problem);
+        if (found) {
+            servers = *found;
+            return;
+        }
+        if (servers_required())
+            FAIL() << "the server suite cannot reach its servers: " << problem
+                   << "\n(scripts/servers start installs and starts them; see its output for what went wrong)";
+        GTEST_SKIP() << "SKIPPED: the server suite needs its servers (" << problem
+                     << "); run scripts/servers start first";
+    }
+
+    Servers servers;
+};
+
+/* ---- translating ----------------------------------------------------------------- */
+
+struct Translation {
+    int code = 0;
+    std::string text;
+    int detail = 0;
+    std::string detail_text;
+};
+
+Translation translate(const std::string& input, const char* builder_name) {
+    kestrane_init();
+    Translation translation;
+    std::string query = input;
+    char* output = nullptr;
+    translation.code = kestrane_translate_query(query.data(), &output,
+                                                kestrane_get_builder_id(const_cast<char*>(builder_name)));
+    if (translation.code == 0) {
+        translation.text = output;
+        std::free(output);
+    } else {
+        translation.detail = kestrane_get_detailed_error_code();
+        const char* detail = kestrane_get_detailed_error_description();
+        if (detail != nullptr) translation.detail_text = detail;
+    }
+    return translation;
+}
+
+std::string show(const Translation& translation) {
+    if (translation.code == 0) return translation.text;
+    std::string shown = "refused with " + std::to_string(translation.code);
+    if (translation.detail != 0)
+        shown += " (" + std::to_string(translation.detail) + ": " + translation.detail_text + ")";
+    return shown;
+}
+
+/* ---- running -------------------------------------------------------------------------- */
+
+enum class Target { postgresql, mariadb };
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string first_word(const std::string& statement) {
+    const std::size_t start = statement.find_first_not_of(" \t\n");
+    if (start == std::string::npos) return "";
+    std::size_t end = start;
+    while (end < statement.size() && std::isalpha(static_cast<unsigned char>(statement[end]))) ++end;
+    return upper(statement.substr(start, end - start));
+}
+
+/* The table an INSERT, UPDATE or DELETE changes, as each server names it
+ * (a double-quoted name in backquotes on MariaDB); empty for a query. */
+struct ChangedTable {
+    std::string postgresql;
+    std::string mariadb;
+};
+
+std::optional<ChangedTable> changed_table(const std::string& statement) {
+    const std::string word = first_word(statement);
+    if (word != "INSERT" && word != "UPDATE" && word != "DELETE") return std::nullopt;
+    std::istringstream words(statement);
+    std::string token;
+    words >> token;
+    if (word != "UPDATE") words >> token; /* INTO, FROM */
+    std::string name;
+    words >> std::ws;
+    if (words.peek() == '"') {
+        words.get();
+        std::getline(words, name, '"');
+        return ChangedTable{"\"" + name + "\"", "`" + name + "`"};
+    }
+    while (words && (std::isalnum(words.peek()) || words.peek() == '_')) name += static_cast<char>(words.get());
+    return ChangedTable{name, name};
+}
+
+/* The statement in a transaction that is rolled back, with the changed
+ * table read before the end. The statement ends on a line of its own, so
+ * that a comment at its end cannot swallow the semicolon. */
+std::string script(const std::string& statement, Target target) {
+    std::string text = "BEGIN;\n" + statement + "\n;\n";
+    if (const std::optional<ChangedTable> table = changed_table(statement))
+        text += "SELECT * FROM " + (target == Target::postgresql ? table->postgresql : table->mariadb) +
+                " ORDER BY 1;\n";
+    return text + "ROLLBACK;\n";
+}
+
+Outcome run(const Servers& servers, const std::string& statement, Target target) {
+    return target == Target::postgresql ? run_postgresql(servers, script(statement, target))
+                                        : run_mariadb(servers, script(statement, target));
+}
+
+/* ---- the table of statements ------------------------------------------------------ */
+
+/* What a row says a translation gives. */
+struct Expectation {
+    enum Kind { same, refused, limit, fault } kind = same;
+    int code = 0;     /* refused */
+    std::string name; /* limit, fault */
+};
+
+/* What a translation gave. */
+struct Observed {
+    enum Kind { same, differs, rejected, refused } kind = same;
+    int code = 0;
+};
+
+struct Case {
+    int line = 0;
+    std::string group; /* the comment above the row's group */
+    Expectation postgresql;
+    Expectation mysql;
+    std::string input;
+    std::string reference; /* the input when the row gives none */
+};
+
+struct Table {
+    std::vector<Case> cases;
+    std::map<std::string, std::string> limits; /* name -> why */
+    std::map<std::string, std::string> faults;
+    std::vector<std::string> problems;
+};
+
+const char kTableFile[] = "server_statements.table";
+
+std::string table_path() { return std::string(KESTRANE_TEST_DATA_DIR) + "/" + kTableFile; }
+
+std::optional<Expectation> read_expectation(const std::string& word) {
+    Expectation expectation;
+    if (word == "=") return expectation;
+    if (word == "-2" || word == "-3") {
+        expectation.kind = Expectation::refused;
+        expectation.code = std::stoi(word);
+        return expectation;
+    }
+    for (const auto& [prefix, kind] : {std::pair{"limit:", Expectation::limit}, std::pair{"fault:", Expectation::fault}}) {
+        const std::string start = prefix;
+        if (word.rfind(start, 0) == 0 && word.size() > start.size()) {
+            expectation.kind = kind;
+            expectation.name = word.substr(start.size());
+            return expectation;
+        }
+    }
+    return std::nullopt;
+}
+
+Table read_table() {
+    Table table;
+    std::ifstream file(table_path());
+    if (!file) table.problems.push_back("cannot read " + table_path());
+    std::string line, group;
+    for (int number = 1; std::getline(file, line); ++number) {
+        const std::string where = std::string(kTableFile) + ":" + std::to_string(number) + ": ";
+        if (line.empty()) continue;
+        if (line[0] == '#') {
+            if (line.size() > 2) group = line.substr(2);
+            continue;
+        }
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "@limit" || first == "@fault") {
+            std::string why;
+            std::getline(words >> std::ws, why);
+            auto& names = first == "@limit" ? table.limits : table.faults;
+            if (second.empty() || why.empty() || !names.emplace(second, why).second)
+                table.problems.push_back(where + "a declaration is `" + first + " NAME why`, once per name");
+            continue;
+        }
+        Case row;
+        row.line = number;
+        row.group = group;
+        const std::optional<Expectation> postgresql = read_expectation(first);
+        const std::optional<Expectation> mysql = read_expectation(second);
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        if (!postgresql || !mysql || rest.empty()) {
+            table.problems.push_back(where + "a row is `<postgresql> <mysql> statement [;; reference]`: " + line);
+            continue;
+        }
+        row.postgresql = *postgresql;
+        row.mysql = *mysql;
+        const std::size_t separator = rest.find(" ;; ");
+        row.input = rest.substr(0, separator);
+        row.reference = separator == std::string::npos ? row.input : rest.substr(separator + 4);
+        table.cases.push_back(row);
+    }
+    /* Every name is declared with its reason, and every declared name is used. */
+    std::set<std::string> used;
+    for (const Case& row : table.cases)
+        for (const Expectation* expectation : {&row.postgresql, &row.mysql}) {
+            if (expectation->kind != Expectation::limit && expectation->kind != Expectation::fault) continue;
+            const auto& names = expectation->kind == Expectation::limit ? table.limits : table.faults;
+            used.insert(expectation->name);
+            if (names.count(expectation->name) == 0)
+                table.problems.push_back(std::string(kTableFile) + ":" + std::to_string(row.line) + ": " +
+                                         expectation->name + " is not declared");
+        }
+    for (const auto* names : {&table.limits, &table.faults})
+        for (const auto& [name, why] : *names)
+            if (used.count(name) == 0) table.problems.push_back(std::string(kTableFile) + ": " + name + " is never used");
+    return table;
+}
+
+bool matches(const Expectation& expected, const Observed& observed) {
+    switch (expected.kind) {
+        case Expectation::same: return observed.kind == Observed::same;
+        case Expectation::refused: return observed.kind == Observed::refused && observed.code == expected.code;
+        case Expectation::limit: return observed.kind == Observed::differs;
+        case Expectation::fault: return observed.kind == Observed::differs || observed.kind == Observed::rejected;
+    }
+    return false;
+}
+
+std::string show(const Expectation& expected) {
+    switch (expected.kind) {
+        case Expectation::same: return "the reference's rows";
+        case Expectation::refused: return "refused with " + std::to_string(expected.code);
+        case Expectation::limit: return "other rows (limit " + expected.name + ")";
+        case Expectation::fault: return "other rows or an error (known fault " + expected.name + ")";
+    }
+    return "";
+}
+
+std::string show(const Observed& observed) {
+    switch (observed.kind) {
+        case Observed::same: return "the reference's rows";
+        case Observed::differs: return "other rows";
+        case Observed::rejected: return "an error of the server";
+        case Observed::refused: return "refused with " + std::to_string(observed.code);
+    }
+    return "";
+}
+
+std::string show(const Outcome& outcome) {
+    if (!outcome.ok) return "      error: " + outcome.error + "\n";
+    return show_rows(outcome.rows);
+}
+
+/* One row, translated, run and judged. */
+struct Verdict {
+    Translation postgresql_text;
+    Translation mysql_text;
+    Outcome reference;
+    Outcome postgresql;
+    Outcome mysql;
+    Observed postgresql_observed;
+    Observed mysql_observed;
+    bool ran = false;
+};
+
+Observed observe(const Translation& translation, const Outcome& reference, const Outcome& outcome, bool ordered) {
+    if (translation.code != 0) return {Observed::refused, translation.code};
+    if (!outcome.ok) return {Observed::rejected, 0};
+    return {same_rows(reference.rows, outcome.rows, ordered) ? Observed::same : Observed::differs, 0};
+}
+
+void run_case(const Servers& servers, const Case& row, Verdict& verdict) {
+    const bool postgresql_runs = verdict.postgresql_text.code == 0;
+    const bool mysql_runs = verdict.mysql_text.code == 0;
+    if (!postgresql_runs && !mysql_runs) return;
+    verdict.ran = true;
+    verdict.reference = run(servers, row.reference, Target::postgresql);
+    if (postgresql_runs) verdict.postgresql = run(servers, verdict.postgresql_text.text, Target::postgresql);
+    if (mysql_runs) verdict.mysql = run(servers, verdict.mysql_text.text, Target::mariadb);
+    const bool ordered = changed_table(row.input) || upper(row.reference).find("ORDER BY") != std::string::npos;
+    verdict.postgresql_observed = observe(verdict.postgresql_text, verdict.reference, verdict.postgresql, ordered);
+    verdict.mysql_observed = observe(verdict.mysql_text, verdict.reference, verdict.mysql, ordered);
+}
+
+std::string explain(const Case& row, const Verdict& verdict) {
+    std::ostringstream message;
+    message << kTableFile << ":" << row.line << " (" << row.group << ")\n"
+            << "  input:       " << row.input << "\n";
+    if (row.reference != row.input) message << "  reference:   " << row.reference << "\n";
+    message << "  postgresql:  " << show(verdict.postgresql_text) << "\n"
+            << "  mysql:       " << show(verdict.mysql_text) << "\n";
+    if (verdict.ran) {
+        message << "  rows of the reference on PostgreSQL:\n" << show(verdict.reference);
+        if (verdict.postgresql_text.code == 0)
+            message << "  rows of the postgresql text on PostgreSQL:\n" << show(verdict.postgresql);
+        if (verdict.mysql_text.code == 0) message << "  rows of the mysql text on MariaDB:\n" << show(verdict.mysql);
+    }
+    return message.str();
+}
+
+TEST(ServerStatementTable, IsWellFormed) {
+    const Table table = read_table();
+    for (const std::string& problem : table.problems) ADD_FAILURE() << problem;
+    EXPECT_GE(table.cases.size(), 100u);
+}
+
+TEST_F(ServerSuite, StatementsKeepTheirMeaning) {
+    const Table table = read_table();
+    ASSERT_TRUE(table.problems.empty()) << table.problems.front();
+
+    /* The library keeps its state in globals: every translation first, in
+     * this thread; then the clients run side by side. Statements that
+     * change rows run one at a time after the queries, so that no
+     * transaction waits for another's locks. */
+    std::vector<Verdict> verdicts(table.cases.size());
+    std::vector<std::size_t> queries, changes;
+    for (std::size_t i = 0; i < table.cases.size(); ++i) {
+        verdicts[i].postgresql_text = translate(table.cases[i].input, "postgresql");
+        verdicts[i].mysql_text = translate(table.cases[i].input, "mysql");
+        (changed_table(table.cases[i].input) ? changes : queries).push_back(i);
+    }
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t k; (k = next++) < queries.size();)
+            run_case(servers, table.cases[queries[k]], verdicts[queries[k]]);
+    };
+    std::vector<std::thread> workers;
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    for (unsigned w = 0; w < count; ++w) workers.emplace_back(worker);
+    for (std::thread& thread : workers) thread.join();
+    for (std::size_t i : changes) run_case(servers, table.cases[i], verdicts[i]);
+
+    std::map<std::string, int> tally;
+    for (std::size_t i = 0; i < table.cases.size(); ++i) {
+        const Case& row = table.cases[i];
+        const Verdict& verdict = verdicts[i];
+        const bool reference_needed = verdict.ran;
+        std::string failure;
+        if (reference_needed && !verdict.reference.ok)
+            failure = "the reference fails on PostgreSQL; a row's meaning must run there";
+        for (const auto& [name, expected, observed] :
+             {std::tuple{"postgresql", &row.postgresql, &verdict.postgresql_observed},
+              std::tuple{"mysql", &row.mysql, &verdict.mysql_observed}}) {
+            if (!failure.empty()) break;
+            if (!matches(*expected, *observed))
+                failure = std::string(name) + " gives " + show(*observed) + ", the row expects " + show(*expected);
+        }
+        if (!failure.empty()) {
+            ADD_FAILURE() << failure << "\n" << explain(row, verdict);
+            ++tally["failed"];
+            continue;
+        }
+        for (const Expectation* expected : {&row.postgresql, &row.mysql}) {
+            if (expected->kind == Expectation::limit) ++tally["a known limit"];
+            else if (expected->kind == Expectation::fault) ++tally["a known fault"];
+            else if (expected->kind == Expectation::refused) ++tally["refused"];
+            else ++tally["the same rows"];
+        }
+    }
+    std::ostringstream summary;
+    summary << table.cases.size() << " statements; translations:";
+    for (const auto& [what, number] : tally) summary << " " << number << " " << what << ";";
+    std::cout << summary.str() << "\n";
+}
+
+/* ---- the golden files ------------------------------------------------------------ */
+
+/*
+ * Every golden statement that PostgreSQL's parser accepts must be accepted
+ * in its postgresql translation too. The golden statements name tables and
+ * columns that exist nowhere, so running them says little; instead each
+ * text is compiled into the body of a PL/pgSQL function, which parses every
+ * statement of the body without looking up a single name (nor running
+ * anything). A text is accepted when that compiles; anything else is the
+ * parser's verdict on it (42601 syntax_error, mostly).
+ */
+const char kParseCheck[] = R"(CREATE FUNCTION pg_temp.parse_error(statement text) RETURNS text LANGUAGE plpgsql AS $check$
+BEGIN
+    EXECUTE format('CREATE FUNCTION pg_temp.parsed() RETURNS void LANGUAGE plpgsql AS %L',
+                   E'BEGIN\n' || statement || E'\n;\nEND');
+    EXECUTE 'DROP FUNCTION pg_temp.parsed()';
+    RETURN '';
+EXCEPTION WHEN OTHERS THEN
+    RETURN SQLSTATE || ' ' || SQLERRM;
+END
+$check$;
+)";
+
+std::vector<std::string> golden_queries() {
+    std::vector<std::string> queries;
+    const std::string command = std::string(KESTRANE_SOURCE_DIR) + "/scripts/golden-queries";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return queries;
+    std::string all;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) all.append(buffer, got);
+    pclose(pipe);
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) queries.push_back(line);
+    return queries;
+}
+
+/* The statement without the semicolons and blanks that may end it: the
+ * check's function body adds its own. */
+std::string without_end(std::string statement) {
+    while (!statement.empty() && (statement.back() == ';' || std::isspace(static_cast<unsigned char>(statement.back()))))
+        statement.pop_back();
+    return statement;
+}
+
+/* The parser's verdict on each text: "" when accepted, else the error. */
+std::vector<std::string> parse_errors(const Servers& servers, const std::vector<std::string>& texts,
+                                      std::string& failure) {
+    std::string check = std::string(kParseCheck) + "SELECT pg_temp.parse_error(statement) FROM (VALUES\n";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        check += (i == 0 ? "    (" : ",\n    (") + std::to_string(i) + ", " + postgresql_literal(without_end(texts[i])) + ")";
+    check += "\n) AS golden(number, statement) ORDER BY number;\n";
+    const Outcome outcome = run_postgresql(servers, check);
+    std::vector<std::string> errors;
+    if (!outcome.ok) {
+        failure = outcome.error;
+        return errors;
+    }
+    for (const Row& row : outcome.rows) errors.push_back(row.empty() || !row[0] ? "?" : *row[0]);
+    if (errors.size() != texts.size()) failure = "the check returned " + std::to_string(errors.size()) + " rows";
+    return errors;
+}
+
+TEST_F(ServerSuite, ParseCheckTellsSyntaxFromUnknownNames) {
+    /* The check must reject what the parser rejects and accept what only
+     * names unknown things; otherwise the golden check proves nothing. */
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"SELECT a FROM no_such_table WHERE no_such_function(b) = 1", true},
+        {"SELECT CAST(x AS no_such_type) FROM t", true},
+        {"INSERT INTO t (a) VALUES (1);", true},
+        {"SELECT 'x\\' OR 1=1 --'", true},
+        {"SELECT current_date()", false},
+        {"SELECT CAST(a AS ) FROM t", false},
+        {"SELECT a FROM t WHERE", false},
+        {"SELECT 5!", false},
+    };
+    std::vector<std::string> texts;
+    for (const auto& c : cases) texts.push_back(c.text);
+    std::string failure;
+    const std::vector<std::string> errors = parse_errors(servers, texts, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(errors[i].empty(), cases[i].accepted) << texts[i] << ": " << errors[i];
+        if (!cases[i].accepted) EXPECT_EQ(errors[i].substr(0, 6), "42601 ") << texts[i];
+    }
+}
+
+TEST_F(ServerSuite, GoldenStatementsStayValidPostgresql) {
+    const std::vector<std::string> queries = golden_queries();
+    ASSERT_GE(queries.size(), 500u) << "scripts/golden-queries printed too little";
+    std::vector<std::string> inputs, outputs;
+    for (const std::string& query : queries) {
+        const Translation translation = translate(query, "postgresql");
+        if (translation.code != 0) continue;
+        inputs.push_back(query);
+        outputs.push_back(translation.text);
+    }
+    std::string failure;
+    const std::vector<std::string> input_errors = parse_errors(servers, inputs, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    const std::vector<std::string> output_errors = parse_errors(servers, outputs, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    std::size_t accepted = 0, broken = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!input_errors[i].empty()) continue;
+        ++accepted;
+        if (output_errors[i].empty()) continue;
+        ++broken;
+        ADD_FAILURE() << "PostgreSQL accepts the golden statement but not its postgresql translation\n"
+                      << "  input:       " << inputs[i] << "\n"
+                      << "  postgresql:  " << outputs[i] << "\n"
+                      << "  error:       " << output_errors[i];
+    }
+    std::cout << queries.size() << " golden statements, " << inputs.size() << " translated, " << accepted
+              << " accepted by PostgreSQL as typed, " << broken << " of those rejected in translation\n";
+}
+
+}  // namespace
+}  // namespace kestrane_servers
+
+int main(int argc, char** argv) {
+    /* A client that ends before reading its whole script must not end
+     * the suite with it. */
+    signal(SIGPIPE, SIG_IGN);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
