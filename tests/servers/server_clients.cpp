@@ -116,15 +116,16 @@ ProcessRun run_process(const std::vector<std::string>& argv, const std::string& 
 
 const std::string kNullMark = "\x01";
 
-std::vector<std::string> psql_command(const Servers& servers, const std::string& user, const std::string& database) {
-    return {"psql",     "-X", "-q", "--csv", "-t", "-P", "null=" + kNullMark, "-v", "ON_ERROR_STOP=1",
-            "-v",       "VERBOSITY=verbose", "-h", "127.0.0.1", "-p", std::to_string(servers.postgresql_port),
-            "-U",       user, "-d", database, "-f", "-"};
+/* Both clients log in as the suite's user to the fixture database. */
+std::vector<std::string> psql_command(const Servers& servers) {
+    return {servers.psql, "-X", "-q", "--csv", "-t", "-P", "null=" + kNullMark, "-v", "ON_ERROR_STOP=1",
+            "-v", "VERBOSITY=verbose", "-h", "127.0.0.1", "-p", std::to_string(servers.postgresql_port),
+            "-U", "kestrane", "-d", "kestrane", "-f", "-"};
 }
 
-std::vector<std::string> mariadb_command(const Servers& servers, const std::string& user) {
+std::vector<std::string> mariadb_command(const Servers& servers) {
     return {"mariadb", "--no-defaults", "--default-character-set=utf8mb4", "--xml", "-h", "127.0.0.1",
-            "-P", std::to_string(servers.mariadb_port), "-u", user, "kestrane"};
+            "-P", std::to_string(servers.mariadb_port), "-u", "kestrane", "kestrane"};
 }
 
 std::string trimmed(std::string text) {
@@ -273,6 +274,7 @@ std::optional<Servers> find_servers(const std::string& state_path, std::string& 
         const std::string key = line.substr(0, equal), value = line.substr(equal + 1);
         if (key == "postgresql_port") servers.postgresql_port = std::atoi(value.c_str());
         if (key == "mariadb_port") servers.mariadb_port = std::atoi(value.c_str());
+        if (key == "psql" && !value.empty()) servers.psql = value;
     }
     if (servers.postgresql_port <= 0 || servers.mariadb_port <= 0) {
         problem = "the state file " + state_path + " names no port of " +
@@ -297,7 +299,7 @@ bool servers_answer(const Servers& servers, std::string& problem) {
 }
 
 Outcome run_postgresql(const Servers& servers, const std::string& script) {
-    const ProcessRun run = run_process(psql_command(servers, "kestrane", "kestrane"), script);
+    const ProcessRun run = run_process(psql_command(servers), script);
     Outcome outcome;
     outcome.ok = run.started && !run.timed_out && run.status == 0;
     if (outcome.ok) outcome.rows = parse_psql_csv(run.out);
@@ -306,7 +308,7 @@ Outcome run_postgresql(const Servers& servers, const std::string& script) {
 }
 
 Outcome run_mariadb(const Servers& servers, const std::string& script) {
-    const ProcessRun run = run_process(mariadb_command(servers, "kestrane"), script);
+    const ProcessRun run = run_process(mariadb_command(servers), script);
     Outcome outcome;
     outcome.ok = run.started && !run.timed_out && run.status == 0;
     if (outcome.ok) outcome.rows = parse_mariadb_xml(run.out);

@@ -26,6 +26,7 @@ struct Outcome {
 struct Servers {
     int postgresql_port = 0;
     int mariadb_port = 0;
+    std::string psql = "psql";
 };
 
 /* Reads the state file: the servers, or why there are none to use. */

@@ -96,11 +96,21 @@ std::string without_fraction_zeros(const std::string& text) {
     return out;
 }
 
+/* A timestamp at midnight is its date: MySQL keeps a DATE where
+ * PostgreSQL widens it to a TIMESTAMP (a date plus an interval), and
+ * writes a truncated timestamp as text. */
+std::string without_midnight(std::string text) {
+    constexpr std::string_view midnight = " 00:00:00";
+    const bool date = text.size() == 10 + midnight.size() && is_digit(text[0]) && text[4] == '-' && text[7] == '-';
+    if (date && std::string_view(text).substr(10) == midnight) text.resize(10);
+    return text;
+}
+
 std::string display_free(const std::string& text) {
     if (text == "t" || text == "true" || text == "TRUE") return "1";
     if (text == "f" || text == "false" || text == "FALSE") return "0";
     if (is_number(text) && !has_exponent(text)) return canonical_decimal(text);
-    return without_fraction_zeros(text);
+    return without_midnight(without_fraction_zeros(text));
 }
 
 /* The key rows are sorted by when their order is not asked for: the

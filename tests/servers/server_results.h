@@ -20,7 +20,8 @@ namespace kestrane_servers {
  *     digits, or with an exponent, is a float and may differ from the other
  *     in its last digits (relative difference up to 1e-12);
  *   - in a time of day (hh:mm:ss.ffffff, also inside a timestamp) trailing
- *     zeros of the fraction are display;
+ *     zeros of the fraction are display, and a timestamp at midnight
+ *     (2004-01-01 00:00:00) is its date (2004-01-01);
  *   - all else compares as text, byte for byte. */
 bool same_value(const Cell& left, const Cell& right);
 

@@ -6,7 +6,9 @@
 // one its row expects. The servers are those of scripts/servers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,6 +72,34 @@ protected:
 };
 
 /* ---- translating ----------------------------------------------------------------- */
+
+/* The library's parser writes "Error: syntax error" on standard output for
+ * each statement it cannot read; while statements are translated in bulk,
+ * standard output goes nowhere. */
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, 1);
+            close(null);
+        }
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        if (saved_ >= 0) {
+            dup2(saved_, 1);
+            close(saved_);
+        }
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_;
+};
 
 struct Translation {
     int code = 0;
@@ -146,20 +176,22 @@ std::optional<ChangedTable> changed_table(const std::string& statement) {
     return ChangedTable{name, name};
 }
 
-/* The statement in a transaction that is rolled back, with the changed
- * table read before the end. The statement ends on a line of its own, so
- * that a comment at its end cannot swallow the semicolon. */
-std::string script(const std::string& statement, Target target) {
+/* The statement in a transaction that is rolled back, with the table it
+ * changes (named as the row's input names it) read before the end. The
+ * statement ends on a line of its own, so that a comment at its end cannot
+ * swallow the semicolon. */
+std::string script(const std::string& statement, const std::optional<ChangedTable>& table, Target target) {
     std::string text = "BEGIN;\n" + statement + "\n;\n";
-    if (const std::optional<ChangedTable> table = changed_table(statement))
+    if (table)
         text += "SELECT * FROM " + (target == Target::postgresql ? table->postgresql : table->mariadb) +
                 " ORDER BY 1;\n";
     return text + "ROLLBACK;\n";
 }
 
-Outcome run(const Servers& servers, const std::string& statement, Target target) {
-    return target == Target::postgresql ? run_postgresql(servers, script(statement, target))
-                                        : run_mariadb(servers, script(statement, target));
+Outcome run(const Servers& servers, const std::string& statement, const std::optional<ChangedTable>& table,
+            Target target) {
+    return target == Target::postgresql ? run_postgresql(servers, script(statement, table, target))
+                                        : run_mariadb(servers, script(statement, table, target));
 }
 
 /* ---- the table of statements ------------------------------------------------------ */
@@ -190,6 +222,9 @@ struct Table {
     std::vector<Case> cases;
     std::map<std::string, std::string> limits; /* name -> why */
     std::map<std::string, std::string> faults;
+    /* Golden statements whose postgresql text PostgreSQL rejects for a
+     * known fault: statement -> the fault's name. */
+    std::map<std::string, std::string> golden_faults;
     std::vector<std::string> problems;
 };
 
@@ -239,6 +274,13 @@ Table read_table() {
                 table.problems.push_back(where + "a declaration is `" + first + " NAME why`, once per name");
             continue;
         }
+        if (first == "@golden-fault") {
+            std::string statement;
+            std::getline(words >> std::ws, statement);
+            if (second.empty() || statement.empty() || !table.golden_faults.emplace(statement, second).second)
+                table.problems.push_back(where + "a golden fault is `@golden-fault NAME statement`, once per statement");
+            continue;
+        }
         Case row;
         row.line = number;
         row.group = group;
@@ -259,6 +301,11 @@ Table read_table() {
     }
     /* Every name is declared with its reason, and every declared name is used. */
     std::set<std::string> used;
+    for (const auto& [statement, name] : table.golden_faults) {
+        used.insert(name);
+        if (table.faults.count(name) == 0)
+            table.problems.push_back(std::string(kTableFile) + ": " + name + " is not declared");
+    }
     for (const Case& row : table.cases)
         for (const Expectation* expectation : {&row.postgresql, &row.mysql}) {
             if (expectation->kind != Expectation::limit && expectation->kind != Expectation::fault) continue;
@@ -321,8 +368,12 @@ struct Verdict {
     bool ran = false;
 };
 
+/* A statement that PostgreSQL itself rejects means an error: a translation
+ * that the server rejects too gives the same result, one that returns rows
+ * gives other rows. */
 Observed observe(const Translation& translation, const Outcome& reference, const Outcome& outcome, bool ordered) {
     if (translation.code != 0) return {Observed::refused, translation.code};
+    if (!reference.ok) return {outcome.ok ? Observed::differs : Observed::same, 0};
     if (!outcome.ok) return {Observed::rejected, 0};
     return {same_rows(reference.rows, outcome.rows, ordered) ? Observed::same : Observed::differs, 0};
 }
@@ -332,10 +383,15 @@ void run_case(const Servers& servers, const Case& row, Verdict& verdict) {
     const bool mysql_runs = verdict.mysql_text.code == 0;
     if (!postgresql_runs && !mysql_runs) return;
     verdict.ran = true;
-    verdict.reference = run(servers, row.reference, Target::postgresql);
-    if (postgresql_runs) verdict.postgresql = run(servers, verdict.postgresql_text.text, Target::postgresql);
-    if (mysql_runs) verdict.mysql = run(servers, verdict.mysql_text.text, Target::mariadb);
-    const bool ordered = changed_table(row.input) || upper(row.reference).find("ORDER BY") != std::string::npos;
+    const std::optional<ChangedTable> table = changed_table(row.input);
+    verdict.reference = run(servers, row.reference, table, Target::postgresql);
+    /* The postgresql text is often the reference itself, and runs once. */
+    if (postgresql_runs)
+        verdict.postgresql = verdict.postgresql_text.text == row.reference
+                                 ? verdict.reference
+                                 : run(servers, verdict.postgresql_text.text, table, Target::postgresql);
+    if (mysql_runs) verdict.mysql = run(servers, verdict.mysql_text.text, table, Target::mariadb);
+    const bool ordered = table || upper(row.reference).find("ORDER BY") != std::string::npos;
     verdict.postgresql_observed = observe(verdict.postgresql_text, verdict.reference, verdict.postgresql, ordered);
     verdict.mysql_observed = observe(verdict.mysql_text, verdict.reference, verdict.mysql, ordered);
 }
@@ -372,10 +428,13 @@ TEST_F(ServerSuite, StatementsKeepTheirMeaning) {
      * transaction waits for another's locks. */
     std::vector<Verdict> verdicts(table.cases.size());
     std::vector<std::size_t> queries, changes;
-    for (std::size_t i = 0; i < table.cases.size(); ++i) {
-        verdicts[i].postgresql_text = translate(table.cases[i].input, "postgresql");
-        verdicts[i].mysql_text = translate(table.cases[i].input, "mysql");
-        (changed_table(table.cases[i].input) ? changes : queries).push_back(i);
+    {
+        QuietStdout quiet;
+        for (std::size_t i = 0; i < table.cases.size(); ++i) {
+            verdicts[i].postgresql_text = translate(table.cases[i].input, "postgresql");
+            verdicts[i].mysql_text = translate(table.cases[i].input, "mysql");
+            (changed_table(table.cases[i].input) ? changes : queries).push_back(i);
+        }
     }
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
@@ -392,19 +451,14 @@ TEST_F(ServerSuite, StatementsKeepTheirMeaning) {
     for (std::size_t i = 0; i < table.cases.size(); ++i) {
         const Case& row = table.cases[i];
         const Verdict& verdict = verdicts[i];
-        const bool reference_needed = verdict.ran;
         std::string failure;
-        if (reference_needed && !verdict.reference.ok)
-            failure = "the reference fails on PostgreSQL; a row's meaning must run there";
         for (const auto& [name, expected, observed] :
              {std::tuple{"postgresql", &row.postgresql, &verdict.postgresql_observed},
-              std::tuple{"mysql", &row.mysql, &verdict.mysql_observed}}) {
-            if (!failure.empty()) break;
+              std::tuple{"mysql", &row.mysql, &verdict.mysql_observed}})
             if (!matches(*expected, *observed))
-                failure = std::string(name) + " gives " + show(*observed) + ", the row expects " + show(*expected);
-        }
+                failure += std::string(name) + " gives " + show(*observed) + ", the row expects " + show(*expected) + "\n";
         if (!failure.empty()) {
-            ADD_FAILURE() << failure << "\n" << explain(row, verdict);
+            ADD_FAILURE() << failure << explain(row, verdict);
             ++tally["failed"];
             continue;
         }
@@ -507,38 +561,59 @@ TEST_F(ServerSuite, ParseCheckTellsSyntaxFromUnknownNames) {
     ASSERT_TRUE(failure.empty()) << failure;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(errors[i].empty(), cases[i].accepted) << texts[i] << ": " << errors[i];
-        if (!cases[i].accepted) EXPECT_EQ(errors[i].substr(0, 6), "42601 ") << texts[i];
+        if (!cases[i].accepted) {
+            EXPECT_EQ(errors[i].substr(0, 6), "42601 ") << texts[i];
+        }
     }
 }
 
 TEST_F(ServerSuite, GoldenStatementsStayValidPostgresql) {
+    const Table table = read_table();
+    ASSERT_TRUE(table.problems.empty()) << table.problems.front();
     const std::vector<std::string> queries = golden_queries();
     ASSERT_GE(queries.size(), 500u) << "scripts/golden-queries printed too little";
     std::vector<std::string> inputs, outputs;
-    for (const std::string& query : queries) {
-        const Translation translation = translate(query, "postgresql");
-        if (translation.code != 0) continue;
-        inputs.push_back(query);
-        outputs.push_back(translation.text);
+    {
+        QuietStdout quiet;
+        for (const std::string& query : queries) {
+            const Translation translation = translate(query, "postgresql");
+            if (translation.code != 0) continue;
+            inputs.push_back(query);
+            outputs.push_back(translation.text);
+        }
     }
     std::string failure;
     const std::vector<std::string> input_errors = parse_errors(servers, inputs, failure);
     ASSERT_TRUE(failure.empty()) << failure;
     const std::vector<std::string> output_errors = parse_errors(servers, outputs, failure);
     ASSERT_TRUE(failure.empty()) << failure;
-    std::size_t accepted = 0, broken = 0;
+    /* A statement listed as a known fault must still fail: once its fault
+     * is mended, its line goes. */
+    std::size_t accepted = 0, broken = 0, known = 0;
+    std::set<std::string> failing;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (!input_errors[i].empty()) continue;
         ++accepted;
         if (output_errors[i].empty()) continue;
+        failing.insert(inputs[i]);
+        const auto fault = table.golden_faults.find(inputs[i]);
+        const std::string shown = "  input:       " + inputs[i] + "\n  postgresql:  " + outputs[i] +
+                                  "\n  error:       " + output_errors[i];
+        if (fault != table.golden_faults.end()) {
+            ++known;
+            std::cout << "known fault " << fault->second << ":\n" << shown << "\n";
+            continue;
+        }
         ++broken;
-        ADD_FAILURE() << "PostgreSQL accepts the golden statement but not its postgresql translation\n"
-                      << "  input:       " << inputs[i] << "\n"
-                      << "  postgresql:  " << outputs[i] << "\n"
-                      << "  error:       " << output_errors[i];
+        ADD_FAILURE() << "PostgreSQL accepts the golden statement but not its postgresql translation\n" << shown;
     }
+    for (const auto& [statement, name] : table.golden_faults)
+        if (failing.count(statement) == 0)
+            ADD_FAILURE() << kTableFile << ": the golden statement of @golden-fault " << name
+                          << " no longer fails (mended, or gone from the golden files): " << statement;
     std::cout << queries.size() << " golden statements, " << inputs.size() << " translated, " << accepted
-              << " accepted by PostgreSQL as typed, " << broken << " of those rejected in translation\n";
+              << " accepted by PostgreSQL as typed; of those " << broken << " rejected in translation, " << known
+              << " for a known fault\n";
 }
 
 }  // namespace
