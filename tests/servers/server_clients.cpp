@@ -143,6 +143,18 @@ std::string failure_of(const ProcessRun& run) {
     return error;
 }
 
+/* A client's run of a script: the rows it printed, read by `parse`, or
+ * its complaint. */
+Outcome run_client(const std::vector<std::string>& command, const std::string& script,
+                   std::vector<Row> (*parse)(const std::string&)) {
+    const ProcessRun run = run_process(command, script);
+    Outcome outcome;
+    outcome.ok = run.started && !run.timed_out && run.status == 0;
+    if (outcome.ok) outcome.rows = parse(run.out);
+    else outcome.error = failure_of(run);
+    return outcome;
+}
+
 std::string xml_text(std::string_view text) {
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -299,21 +311,11 @@ bool servers_answer(const Servers& servers, std::string& problem) {
 }
 
 Outcome run_postgresql(const Servers& servers, const std::string& script) {
-    const ProcessRun run = run_process(psql_command(servers), script);
-    Outcome outcome;
-    outcome.ok = run.started && !run.timed_out && run.status == 0;
-    if (outcome.ok) outcome.rows = parse_psql_csv(run.out);
-    else outcome.error = failure_of(run);
-    return outcome;
+    return run_client(psql_command(servers), script, parse_psql_csv);
 }
 
 Outcome run_mariadb(const Servers& servers, const std::string& script) {
-    const ProcessRun run = run_process(mariadb_command(servers), script);
-    Outcome outcome;
-    outcome.ok = run.started && !run.timed_out && run.status == 0;
-    if (outcome.ok) outcome.rows = parse_mariadb_xml(run.out);
-    else outcome.error = failure_of(run);
-    return outcome;
+    return run_client(mariadb_command(servers), script, parse_mariadb_xml);
 }
 
 }  // namespace kestrane_servers

@@ -448,9 +448,11 @@ TEST_F(ServerSuite, StatementsKeepTheirMeaning) {
     for (std::size_t i : changes) run_case(servers, table.cases[i], verdicts[i]);
 
     std::map<std::string, int> tally;
+    std::string rejected_meanings;
     for (std::size_t i = 0; i < table.cases.size(); ++i) {
         const Case& row = table.cases[i];
         const Verdict& verdict = verdicts[i];
+        if (verdict.ran && !verdict.reference.ok) rejected_meanings += " " + std::to_string(row.line);
         std::string failure;
         for (const auto& [name, expected, observed] :
              {std::tuple{"postgresql", &row.postgresql, &verdict.postgresql_observed},
@@ -473,6 +475,8 @@ TEST_F(ServerSuite, StatementsKeepTheirMeaning) {
     summary << table.cases.size() << " statements; translations:";
     for (const auto& [what, number] : tally) summary << " " << number << " " << what << ";";
     std::cout << summary.str() << "\n";
+    /* Shown so that a reference that fails by mistake does not pass unseen. */
+    std::cout << "statements whose meaning is an error on PostgreSQL, lines:" << rejected_meanings << "\n";
 }
 
 /* ---- the golden files ------------------------------------------------------------ */
