@@ -251,10 +251,9 @@ std::optional<Expectation> read_expectation(const std::string& word) {
     return std::nullopt;
 }
 
-Table read_table() {
+/* The table's rows and declarations, and every mistake in them. */
+Table read_table(std::istream& file) {
     Table table;
-    std::ifstream file(table_path());
-    if (!file) table.problems.push_back("cannot read " + table_path());
     std::string line, group;
     for (int number = 1; std::getline(file, line); ++number) {
         const std::string where = std::string(kTableFile) + ":" + std::to_string(number) + ": ";
@@ -318,6 +317,13 @@ Table read_table() {
     for (const auto* names : {&table.limits, &table.faults})
         for (const auto& [name, why] : *names)
             if (used.count(name) == 0) table.problems.push_back(std::string(kTableFile) + ": " + name + " is never used");
+    return table;
+}
+
+Table read_table() {
+    std::ifstream file(table_path());
+    Table table = read_table(file);
+    if (!file.is_open()) table.problems.insert(table.problems.begin(), "cannot read " + table_path());
     return table;
 }
 
@@ -410,6 +416,92 @@ std::string explain(const Case& row, const Verdict& verdict) {
         if (verdict.mysql_text.code == 0) message << "  rows of the mysql text on MariaDB:\n" << show(verdict.mysql);
     }
     return message.str();
+}
+
+TEST(ServerStatementTable, ReaderKeepsRowsAndFindsMistakes) {
+    std::istringstream text(
+        "@limit lim why it differs\n"
+        "@fault flt what is wrong\n"
+        "@fault idle never used\n"
+        "# group one\n"
+        "= = SELECT 1\n"
+        "\n"
+        "= limit:lim SELECT 'a ;;b' ;; SELECT 3\n"
+        "fault:flt -3 SELECT 4\n"
+        "# group two\n"
+        "= limit:nosuch SELECT 5\n"
+        "= ? SELECT 6\n"
+        "= =\n"
+        "@limit lim again\n"
+        "@golden-fault flt SELECT !! a\n");
+    const Table table = read_table(text);
+    ASSERT_EQ(table.cases.size(), 4u);
+    EXPECT_EQ(table.cases[0].line, 5);
+    EXPECT_EQ(table.cases[0].group, "group one");
+    EXPECT_EQ(table.cases[0].reference, "SELECT 1");
+    // the reference follows " ;; " (a bare ";;" inside the statement stays)
+    EXPECT_EQ(table.cases[1].input, "SELECT 'a ;;b'");
+    EXPECT_EQ(table.cases[1].reference, "SELECT 3");
+    EXPECT_EQ(table.cases[1].mysql.kind, Expectation::limit);
+    EXPECT_EQ(table.cases[1].mysql.name, "lim");
+    EXPECT_EQ(table.cases[2].postgresql.kind, Expectation::fault);
+    EXPECT_EQ(table.cases[2].mysql.kind, Expectation::refused);
+    EXPECT_EQ(table.cases[2].mysql.code, -3);
+    EXPECT_EQ(table.cases[3].group, "group two");
+    EXPECT_EQ(table.golden_faults.at("SELECT !! a"), "flt");
+
+    const std::vector<std::string> expected_problems{
+        "server_statements.table:11: a row is `<postgresql> <mysql> statement [;; reference]`: = ? SELECT 6",
+        "server_statements.table:12: a row is `<postgresql> <mysql> statement [;; reference]`: = =",
+        "server_statements.table:13: a declaration is `@limit NAME why`, once per name",
+        "server_statements.table:10: nosuch is not declared",
+        "server_statements.table: idle is never used",
+    };
+    EXPECT_EQ(table.problems, expected_problems);
+}
+
+TEST(ServerStatementTable, OutcomesKeepTheirClass) {
+    const Translation refused{-3, "", -2, "why"}, translated{0, "SELECT 1", 0, ""};
+    const Outcome one{true, {{"1"}}, ""}, two{true, {{"2"}}, ""}, error{false, {}, "ERROR"};
+    const struct {
+        Translation translation;
+        Outcome reference;
+        Outcome outcome;
+        Observed::Kind kind;
+    } observations[] = {
+        {translated, one, one, Observed::same},
+        {translated, one, two, Observed::differs},
+        {translated, one, error, Observed::rejected},
+        // a statement PostgreSQL rejects means an error
+        {translated, error, error, Observed::same},
+        {translated, error, one, Observed::differs},
+        {refused, one, one, Observed::refused},
+    };
+    for (const auto& o : observations) {
+        const Observed observed = observe(o.translation, o.reference, o.outcome, false);
+        EXPECT_EQ(observed.kind, o.kind) << show(o.translation) << " / " << show(o.outcome);
+        if (observed.kind == Observed::refused) {
+            EXPECT_EQ(observed.code, -3);
+        }
+    }
+
+    const Expectation same{}, minus3{Expectation::refused, -3, ""}, minus2{Expectation::refused, -2, ""},
+        limit{Expectation::limit, 0, "x"}, fault{Expectation::fault, 0, "x"};
+    const Observed got_same{Observed::same, 0}, got_other{Observed::differs, 0}, got_error{Observed::rejected, 0},
+        got_minus3{Observed::refused, -3};
+    const struct {
+        Expectation expected;
+        Observed observed;
+        bool matches;
+    } classes[] = {
+        {same, got_same, true},     {same, got_other, false},   {same, got_error, false},  {same, got_minus3, false},
+        {minus3, got_minus3, true}, {minus2, got_minus3, false}, {minus3, got_same, false},
+        {limit, got_other, true},   {limit, got_same, false},   {limit, got_error, false}, {limit, got_minus3, false},
+        // a mended fault changes class too: its row must then say so
+        {fault, got_other, true},   {fault, got_error, true},   {fault, got_same, false},  {fault, got_minus3, false},
+    };
+    for (const auto& c : classes)
+        EXPECT_EQ(matches(c.expected, c.observed), c.matches) << show(c.expected) << " vs " << show(c.observed);
 }
 
 TEST(ServerStatementTable, IsWellFormed) {
