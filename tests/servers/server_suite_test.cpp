@@ -384,13 +384,16 @@ Observed observe(const Translation& translation, const Outcome& reference, const
     return {same_rows(reference.rows, outcome.rows, ordered) ? Observed::same : Observed::differs, 0};
 }
 
+/* A row's statements run only where a translation needs them: a refused
+ * translation is judged by its code alone. */
 void run_case(const Servers& servers, const Case& row, Verdict& verdict) {
     const bool postgresql_runs = verdict.postgresql_text.code == 0;
     const bool mysql_runs = verdict.mysql_text.code == 0;
-    if (!postgresql_runs && !mysql_runs) return;
-    verdict.ran = true;
     const std::optional<ChangedTable> table = changed_table(row.input);
-    verdict.reference = run(servers, row.reference, table, Target::postgresql);
+    if (postgresql_runs || mysql_runs) {
+        verdict.ran = true;
+        verdict.reference = run(servers, row.reference, table, Target::postgresql);
+    }
     /* The postgresql text is often the reference itself, and runs once. */
     if (postgresql_runs)
         verdict.postgresql = verdict.postgresql_text.text == row.reference
