@@ -25,7 +25,7 @@ using kestrane::text;
 
 namespace {
 
-enum class form { infix, prefix, postfix, range, truth, pattern, overlaps };
+enum class form { infix, prefix, postfix, call, range, truth, pattern, overlaps };
 
 using binary_rule = int (*)(int, int);
 using unary_rule = int (*)(int);
@@ -35,7 +35,7 @@ struct operator_row {
     form shape;
     const char* piece;
     binary_rule two_operands; /* the type rule of infix and pattern rows */
-    unary_rule one_operand;   /* the type rule of prefix and postfix rows */
+    unary_rule one_operand;   /* the type rule of prefix, postfix and call rows */
     kestrane::operator_slot slot;
     kestrane_build_operator_multiplicity_function standard;
 };
@@ -46,6 +46,7 @@ struct operator_row {
 #define KESTRANE_RULES_pattern(rule) kestrane_get_result_type_##rule, nullptr
 #define KESTRANE_RULES_prefix(rule) nullptr, kestrane_get_result_type_##rule
 #define KESTRANE_RULES_postfix(rule) nullptr, kestrane_get_result_type_##rule
+#define KESTRANE_RULES_call(rule) nullptr, kestrane_get_result_type_##rule
 #define KESTRANE_RULES_range(rule) nullptr, nullptr
 #define KESTRANE_RULES_truth(rule) nullptr, nullptr
 #define KESTRANE_RULES_overlaps(rule) nullptr, nullptr
@@ -75,7 +76,8 @@ bool has_required_parts(const node_expression* node, form shape) {
     switch (shape) {
         case form::infix: return node->expression_1 != nullptr && node->expression_2 != nullptr;
         case form::prefix:
-        case form::postfix: return node->expression_1 != nullptr;
+        case form::postfix:
+        case form::call: return node->expression_1 != nullptr;
         case form::range:
             return node->expression_1 != nullptr && node->expression_2 != nullptr && node->expression_3 != nullptr;
         case form::truth: return node->expression_1 != nullptr && node->const_boolean != nullptr;
@@ -150,6 +152,11 @@ void close_operator(builder* self, kestrane::spine::level& at, slot_result& resu
         case form::postfix:
             node->sql_type = row.one_operand(inner_type);
             inner.append(row.piece);
+            return;
+        case form::call:
+            node->sql_type = row.one_operand(inner_type);
+            inner.prepend("(").prepend(row.piece);
+            inner.append(")");
             return;
         case form::range: {
             text low = result.render(self, node->expression_2);

@@ -367,6 +367,7 @@ struct standard_prefix {
 #define KESTRANE_MYSQL_STANDARD_prefix(op, piece, rule) \
     constexpr standard_prefix kStandard_##op{piece, kestrane_get_result_type_##rule};
 #define KESTRANE_MYSQL_STANDARD_postfix(op, piece, rule)
+#define KESTRANE_MYSQL_STANDARD_call(op, piece, rule)
 #define KESTRANE_MYSQL_STANDARD_range(op, piece, rule)
 #define KESTRANE_MYSQL_STANDARD_truth(op, piece, rule)
 #define KESTRANE_MYSQL_STANDARD_pattern(op, piece, rule)

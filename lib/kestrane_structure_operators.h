@@ -7,11 +7,12 @@
  *
  *   KESTRANE_OPERATOR(name, form, piece, rule)
  *
- *   form   infix, prefix, postfix, range, truth, pattern or overlaps
+ *   form   infix, prefix, postfix, call, range, truth, pattern or overlaps
  *   piece  the exact text written between (or before, or after) the
- *          operands, blanks included; for overlaps the middle piece
+ *          operands, blanks included; for overlaps the middle piece; for
+ *          call the name of the function the operand is handed to
  *   rule   the result-type rule kestrane_get_result_type_<rule>, taking two
- *          types for infix and pattern and one for prefix and postfix;
+ *          types for infix and pattern and one for prefix, postfix and call;
  *          `none` for the forms that always give BOOL (range, truth,
  *          overlaps)
  *
@@ -53,7 +54,9 @@ KESTRANE_OPERATOR(lesser,         infix,    " < ",               bool)
 KESTRANE_OPERATOR(not_lesser,     infix,    " >= ",              bool)
 KESTRANE_OPERATOR(square_root,    prefix,   "|/",                float)
 KESTRANE_OPERATOR(cubic_root,     prefix,   "||/",               float)
-KESTRANE_OPERATOR(factorial,      postfix,  "!",                 int)
+/* PostgreSQL dropped its factorial operators (version 14): the function
+ * computes the same and every version reads it. */
+KESTRANE_OPERATOR(factorial,      call,     "factorial",         int)
 KESTRANE_OPERATOR(shift_left,     infix,    " << ",              modulo)
 KESTRANE_OPERATOR(shift_right,    infix,    " >> ",              modulo)
 KESTRANE_OPERATOR(concatenate,    infix,    " || ",              string)

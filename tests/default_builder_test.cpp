@@ -192,7 +192,7 @@ const ExpressionCase kOperators[] = {
     {"not_lesser", [] { return op("not_lesser", time_x(), time_y()); }, "TIME 'x' >= TIME 'y'", 3},
     {"square_root", [] { return op("square_root", time_x()); }, "|/TIME 'x'", 7},
     {"cubic_root", [] { return op("cubic_root", time_x()); }, "||/TIME 'x'", 7},
-    {"factorial", [] { return op("factorial", time_x()); }, "TIME 'x'!", 1},
+    {"factorial", [] { return op("factorial", time_x()); }, "factorial(TIME 'x')", 1},
     {"shift_left", [] { return op("shift_left", time_x(), time_y()); }, "TIME 'x' << TIME 'y'", 1},
     {"shift_right", [] { return op("shift_right", time_x(), time_y()); }, "TIME 'x' >> TIME 'y'", 1},
     {"concatenate", [] { return op("concatenate", time_x(), time_y()); }, "TIME 'x' || TIME 'y'", 4},
