@@ -13,8 +13,9 @@
  *   kestrane::text condition = result.render(self, node->expression);
  *   return result.finish("WHERE " + std::move(condition));
  *
- * Texts are owned by `kestrane::text`, which knows its length and grows in
- * place as pieces are appended to it.
+ * Texts are owned by `kestrane::text` (kestrane_render_text.h), which knows
+ * its length and grows in place as pieces are appended to it; the stack
+ * guard and the private stacks are in kestrane_render_stack.h.
  *
  * Depth. Lists and expression spines (operator chains, parentheses,
  * casts, calls in their last argument, prefix operators), the nestings
@@ -45,203 +46,15 @@
 #include <vector>
 
 #include "kestrane_alloc.h"
-
 #include "kestrane_build_result.h"
 #include "kestrane_builder.h"
+#include "kestrane_render_stack.h"
+#include "kestrane_render_text.h"
 
 namespace kestrane {
 
 /* The code of a result whose required part is missing or inconsistent. */
 inline constexpr int missing_part = -2;
-
-/*
- * The largest text a rendering writes. Output grows with its input, but a
- * rewrite that names an operand twice doubles the text at every level it
- * nests (MySQL's IS TRUE, IS DISTINCT FROM), so a short chain of them would
- * ask for more memory than there is. A text that would pass this size
- * stops growing, and the slot that made it, with every slot around it,
- * fails with code -3 (see slot_result).
- */
-inline constexpr std::size_t max_text_size = KESTRANE_MAX_OUTPUT;
-
-/* How many texts have passed max_text_size in this thread so far. */
-inline thread_local std::size_t text_overflow_count = 0;
-inline std::size_t text_overflows() { return text_overflow_count; }
-
-/*
- * A heap text, or none: the rendered text of a node. Absent and empty are
- * different: an absent text drops out of a join entirely, an empty one is
- * still "a text" to the slots that ask whether a child produced one.
- *
- * The text knows its length, so appending to it costs the length of the
- * piece appended, not of the text: the joins below grow a text in place.
- * (The C joining functions cannot do that, as they must measure their
- * first input on every call.) The joins give exactly the texts of
- * kestrane_concat and kestrane_sconcat.
- *
- * Putting a piece in front moves the text once; a text that keeps being
- * put pieces in front of (a chain rendered in a loop, wrapped level after
- * level) keeps room in front of it as well, growing geometrically, so that
- * it is moved a bounded number of times per byte. Handing the text out
- * (release) moves it to the start of its block, where free() expects it.
- */
-class text {
-public:
-    text() = default;
-    text(const text&) = delete;
-    text& operator=(const text&) = delete;
-    text(text&& other) noexcept { take_over(other); }
-    text& operator=(text&& other) noexcept {
-        if (this != &other) {
-            if (!borrowed_) std::free(block());
-            take_over(other);
-        }
-        return *this;
-    }
-    ~text() {
-        if (data_ != nullptr && !borrowed_) std::free(data_ - front_);
-    }
-
-    /* Takes a heap text over; absent for NULL. */
-    static text adopt(char* owned);
-    /* A new copy of a string; absent for NULL. */
-    static text copy(const char* string);
-    /* A text that shows `string` (absent for NULL) without copying it: the
-     * string must outlive the text, as a node's own strings and fixed words
-     * outlive the rendering. It is copied into a block of its own only when
-     * it is changed or handed out, so a node's string that is joined into a
-     * longer text is copied once, into that text. */
-    static text borrow(const char* string) {
-        text shown;
-        if (string == nullptr) return shown;
-        const std::size_t size = std::strlen(string);
-        /* Too long to be written, as its copy would be. */
-        if (size > max_text_size) {
-            shown.overflow();
-            return shown;
-        }
-        shown.data_ = const_cast<char*>(string);
-        shown.size_ = size;
-        /* No room: every change takes the path that copies it first. */
-        shown.capacity_ = size;
-        shown.borrowed_ = true;
-        return shown;
-    }
-
-    bool present() const { return data_ != nullptr; }
-    /* Present and not empty: what the blank-joins put a blank beside. */
-    bool filled() const { return size_ != 0; }
-    std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
-    /* The text passed max_text_size: it is absent and stays so. */
-    bool overflowed() const { return overflowed_; }
-    /* Shows a string it does not own (see borrow). */
-    bool borrowed() const { return borrowed_; }
-
-    /* Hands the heap text out (NULL when absent). */
-    char* release() {
-        if (borrowed_) make_own(0);
-        if (front_ != 0) move_to_block_start();
-        size_ = capacity_ = 0;
-        prepended_ = false;
-        return std::exchange(data_, nullptr);
-    }
-
-    /* Appends a piece; an absent text becomes present. */
-    text& append(std::string_view piece) {
-        /* The usual case, a short piece into room the text has, is done
-         * here; anything else below. */
-        const std::size_t length = piece.size();
-        if (data_ != nullptr && length < capacity_ - size_) {
-            if (length != 0) std::memcpy(data_ + size_, piece.data(), length);
-            size_ += length;
-            data_[size_] = '\0';
-            return *this;
-        }
-        return append_growing(piece);
-    }
-    /* Puts a piece in front; an absent text becomes present. */
-    text& prepend(std::string_view piece);
-
-private:
-    char* block() const { return data_ == nullptr ? nullptr : data_ - front_; }
-    void take_over(text& other) {
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        front_ = std::exchange(other.front_, 0);
-        overflowed_ = std::exchange(other.overflowed_, false);
-        prepended_ = std::exchange(other.prepended_, false);
-        borrowed_ = std::exchange(other.borrowed_, false);
-    }
-    /* False (and the text overflowed) when `more` bytes would pass the
-     * largest size. */
-    bool fits(std::size_t more) {
-        if (!overflowed_ && more <= max_text_size && size_ <= max_text_size - more) return true;
-        overflow();
-        return false;
-    }
-    void overflow();
-    void move_to_block_start();
-    /* Copies a borrowed text into a block of its own with room for `more`
-     * bytes after it. */
-    void make_own(std::size_t more);
-    text& append_growing(std::string_view piece);
-    void reserve_more(std::size_t more);
-
-    char* data_ = nullptr;  /* the text's first byte */
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0; /* bytes of the block from data_ on */
-    std::size_t front_ = 0;    /* bytes of the block before data_ */
-    bool overflowed_ = false;
-    bool prepended_ = false;   /* a piece has been put in front before */
-    bool borrowed_ = false;    /* data_ is not ours (see borrow) */
-};
-
-/* Joining without separator (kestrane_concat): an absent side drops out;
- * the result is absent only when both sides are. The shorter side is
- * copied into the longer one's block, so that a long text (a whole list, a
- * whole clause) keeps growing where it is instead of being copied into a
- * new block at every level that puts a keyword in front of it. */
-inline text operator+(text first, text second) {
-    if (!first.present()) return first.overflowed() ? std::move(first) : std::move(second);
-    if (!second.present()) return second.overflowed() ? std::move(second) : std::move(first);
-    /* A borrowed side would have to be copied into a block first: it is
-     * the one copied into the other side's block instead. */
-    const bool into_second = first.borrowed() != second.borrowed() ? first.borrowed()
-                                                                    : first.view().size() < second.view().size();
-    if (into_second) return std::move(second.prepend(first.view()));
-    return std::move(first.append(second.view()));
-}
-inline text operator+(text first, const char* piece) {
-    if (piece == nullptr) return first;
-    return std::move(first.append(piece));
-}
-inline text operator+(const char* piece, text second) {
-    if (piece == nullptr) return second;
-    return std::move(second.prepend(piece));
-}
-
-/* Joining with one blank between two present, non-empty pieces
- * (kestrane_sconcat): empty or absent pieces drop out with their blank, and
- * the result is absent only when every piece is. Joining from the left
- * gives the same text as joining from the right. */
-inline text blank_join(text first) { return first; }
-template <typename... Rest>
-text blank_join(text first, text second, Rest&&... rest) {
-    if (first.filled() && second.filled()) first.append(" ");
-    return blank_join(std::move(first) + std::move(second), std::forward<Rest>(rest)...);
-}
-inline text blank_join(const char* piece, text second) { return blank_join(text::copy(piece), std::move(second)); }
-
-/* The list form: the earlier elements' text, ", " and the element's text;
- * the element's text alone when the earlier elements gave none. */
-inline text list_form(text earlier, text element) {
-    if (!earlier.present() && !earlier.overflowed()) return element;
-    return std::move(earlier) + ", " + std::move(element);
-}
-
-/* The items of a list one blank apart (joins, WHEN items). */
-inline text blank_form(text earlier, text element) { return blank_join(std::move(earlier), std::move(element)); }
 
 /* The dispatch function of a node kind, chosen by the child's record type;
  * the operator and function slots are called by name instead. */
@@ -273,58 +86,6 @@ template <typename Node>
 struct leaf_slots {
     static constexpr std::array<leaf_slot<Node>, 0> all{};
 };
-
-/*
- * Whether the running thread's stack still has room to render one more
- * level of the tree: at least `render_stack_reserve` bytes must remain
- * below the caller's frame. The bounds of the thread's stack are looked up
- * once per thread. A render that runs on a stack of its own (one the thread
- * switched to) must announce that stack with `use_render_stack` for the
- * guard to measure it; on a stack it knows nothing about the guard cannot
- * tell and lets rendering go on.
- */
-inline constexpr std::size_t render_stack_reserve = 256 * 1024;
-
-/* The addresses of the thread's own stack at which a frame certainly has
- * the reserve below it, as [room_low, room_low + room_span): checked inline
- * before every child, so the usual case costs a subtraction and a
- * comparison. Empty (span 0) until the guard has measured the thread's
- * stack, and while the thread renders on another stack, where every check
- * takes the full path. */
-inline thread_local std::uintptr_t room_low = 0;
-inline thread_local std::uintptr_t room_span = 0;
-bool stack_has_room_measured();
-
-inline bool stack_has_room() {
-    /* The frame address is that of the real stack even where a sanitizer
-     * moves local variables elsewhere. */
-    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (here - room_low < room_span) return true;
-    return stack_has_room_measured();
-}
-
-/* Makes the guard measure the stack [low, low + size) from now on in this
- * thread; a NULL `low` returns to the thread's own stack. */
-void use_render_stack(void* low, std::size_t size);
-
-/* The bytes the guard would still let rendering use below the caller's
- * frame; 0 on a stack it knows nothing about. */
-std::size_t stack_room();
-
-/* Whether the guard has refused to render a child in this thread since
- * forget_stack_shortage was last called. */
-bool stack_ran_short();
-void forget_stack_shortage();
-
-/*
- * Runs body(argument) on a private stack of `size` bytes (rounded up to
- * whole pages), which the guard measures while it runs, and returns true;
- * false when no such stack could be had, and then nothing ran. The stack
- * is reserved address space whose pages are committed only as deep as the
- * body goes, and it is released before the call returns. No thread is
- * started: the thread switches to the stack and back.
- */
-bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument);
 
 /* The code of a result that the target cannot express, or whose text
  * would be too large. */
