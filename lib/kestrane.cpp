@@ -1,6 +1,5 @@
 #include "kestrane.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,74 +48,14 @@ void free_root() {
     root = nullptr;
 }
 
-/*
- * Stack for rendering. Lists and expression spines render in loops, but
- * every other nesting (CASE in CASE, calls in a first argument, MySQL's
- * function rewrites, every level of the tree view) recurses through the
- * builder, as deep as the statement nests. A translation renders on the
- * caller's stack when that has some room; when the stack guard refused a
- * child there, or the guard cannot see the caller's stack, it renders again
- * from scratch on a private stack sized for the statement's length, four
- * times larger on each further refusal, up to a bound. Past the bound the
- * guard's -2 stands.
- *
- * One byte of statement costs at most a few hundred bytes of stack (a
- * level of nested calls or CASE takes a few bytes of text and one to two
- * kilobytes of frames), and the grammar nests no deeper than its stack of
- * 10000 entries: about 20 MB of frames, three times that in sanitized
- * builds, whose frames are larger. The first private stack holds that
- * deepest nesting with room to spare, the bound four times more. Both are
- * address space only: pages are committed as deep as the render goes.
- */
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kStackPerByte = 4096;
-constexpr std::size_t kFirstPrivateStackBound = std::size_t{256} << 20;
-#else
-constexpr std::size_t kStackPerByte = 1024;
-constexpr std::size_t kFirstPrivateStackBound = std::size_t{64} << 20;
-#endif
-constexpr std::size_t kPrivateStackBound = 4 * kFirstPrivateStackBound;
-constexpr std::size_t kPrivateStackLeast = std::size_t{1} << 20;
-/* Less room than this on the caller's stack is not worth a first try. */
-constexpr std::size_t kCallerStackLeast = std::size_t{256} << 10;
-
-struct render_job {
-    kestrane_builder_info* info;
-    build_result* result;
-};
-
-void discard(build_result* result) {
-    if (result == nullptr) return;
-    std::free(result->query);
-    std::free(result);
-}
-
-/* One rendering of the tree at root by a new builder of the job's kind
- * (a new builder starts without the detailed error of an earlier try). */
-void render(void* argument) {
-    auto* job = static_cast<render_job*>(argument);
-    discard(job->result);
-    builder* renderer = job->info->constructor();
-    kestrane::forget_stack_shortage();
-    job->result = kestrane_call_build_main(renderer, root, nullptr);
+/* One rendering of the tree at root by a new builder of the kind `info`,
+ * under the output cap of a statement of `query_length` bytes. */
+build_result* render(kestrane_builder_info* info, std::size_t query_length) {
+    const kestrane::output_cap_scope cap(kestrane::output_cap_for(query_length));
+    builder* renderer = info->constructor();
+    build_result* result = kestrane_call_build_main(renderer, root, nullptr);
     kestrane_builder_free(renderer);
-}
-
-build_result* render_with_enough_stack(kestrane_builder_info* info, std::size_t query_length) {
-    render_job job{info, nullptr};
-    if (kestrane::stack_room() >= kCallerStackLeast) {
-        render(&job);
-        if (!kestrane::stack_ran_short()) return job.result;
-    }
-    std::size_t size = query_length > kFirstPrivateStackBound / kStackPerByte ? kFirstPrivateStackBound
-                                                                               : query_length * kStackPerByte;
-    for (size = std::max(size, kPrivateStackLeast);; size = std::min(size * 4, kPrivateStackBound)) {
-        if (!kestrane::run_on_private_stack(size, render, &job)) break;
-        if (!kestrane::stack_ran_short() || size >= kPrivateStackBound) break;
-    }
-    /* Without a private stack, the caller's stack does what it can. */
-    if (job.result == nullptr) render(&job);
-    return job.result;
+    return result;
 }
 
 }  // namespace
@@ -177,7 +116,7 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
         return fail(-2);
     }
 
-    build_result* result = render_with_enough_stack(kestrane_builders[builder_id], std::strlen(input));
+    build_result* result = render(kestrane_builders[builder_id], std::strlen(input));
     free_root();
 
     if (result != nullptr && result->query != nullptr && result->build_result == 0) {

@@ -36,6 +36,11 @@ typedef struct kestrane_builder_info {
     char* (*get_error_description)(void);
 } kestrane_builder_info;
 
+/* The output cap: the bytes a translation may write, a base and so many
+ * bytes per byte of statement (see kestrane_translate_query). */
+#define KESTRANE_OUTPUT_CAP_BASE (64u * 1024u * 1024u)
+#define KESTRANE_OUTPUT_CAP_PER_BYTE 16u
+
 /* The registry, indexed by builder id: postgresql, mysql, tree, type_view. */
 #define KESTRANE_BUILDER_COUNT 4
 extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
@@ -72,13 +77,24 @@ int kestrane_get_builder_id(char* name);
  * (-2); a NULL output pointer translates nothing and gives -3.
  *
  * Limits. A statement longer than KESTRANE_MAX_QUERY_LENGTH bytes (2 GiB
- * less 4 KiB) fails with -2 before it is read, and nothing is printed. A
- * translation whose text would pass KESTRANE_MAX_OUTPUT (64 MiB) fails
- * with -3. Rendering runs on the caller's stack when it has room
- * enough; a statement nested deeper than that stack can hold is rendered
- * on a private stack the call maps for the purpose (no thread is started)
- * and releases before it returns; only a nesting that even the largest
- * such stack cannot hold fails, with -2.
+ * less 4 KiB) fails with -2 before it is read, and nothing is printed.
+ *
+ * The output cap: a translation of a statement of n bytes may write at
+ * most KESTRANE_OUTPUT_CAP_BASE + KESTRANE_OUTPUT_CAP_PER_BYTE * n bytes.
+ * As soon as any text it builds on the way passes that, the translation
+ * ends (nothing more is rendered) and fails with -3, with no detailed
+ * reason of its own; so a statement of n bytes costs time and memory
+ * bounded by a constant times n, even where a rewrite repeats an operand
+ * at every level of a nesting (MySQL's IS TRUE, EXTRACT of seconds) or the
+ * tree view writes each node as deep as it lies. Through the builder
+ * interface used directly, outside a translation, the cap is
+ * KESTRANE_OUTPUT_CAP_BASE.
+ *
+ * Rendering runs on the caller's stack while it has room enough; a
+ * nesting deeper than that stack can hold goes on on private stacks the
+ * rendering maps for the purpose (no thread is started) and releases
+ * before it returns, through the builder interface as well; only a nesting
+ * that even the largest such stacks cannot hold fails, with -2.
  */
 int kestrane_translate_query(char* input, char** output, int builder_id);
 

@@ -11,10 +11,6 @@
 extern "C" {
 #endif
 
-/* The largest text a builder renders, in bytes: a rendering whose text
- * would pass it fails with code -3 instead. */
-#define KESTRANE_MAX_OUTPUT (64u * 1024u * 1024u)
-
 typedef struct build_result {
     char* query;
     int build_result;

@@ -78,9 +78,11 @@ inline constexpr int to_char_format = -39;
 
 /* Marks `result` as untranslatable for the reason `detail` (one of the
  * negative codes of mysql_error_descriptions), keeping whatever text the
- * slot still gives it. */
+ * slot still gives it. A rendering that was stopped (its output passed the
+ * cap) fails for that reason alone: what a slot finds missing then was
+ * never rendered, and says nothing about the statement. */
 inline void mark_failed(slot_result& result, int detail) {
-    mysql_error_code = detail;
+    if (rendering.stopped == 0) mysql_error_code = detail;
     result.fail(untranslatable);
 }
 

@@ -18,19 +18,19 @@
  * guard and the private stacks are in kestrane_render_stack.h.
  *
  * Depth. Lists and expression spines (operator chains, parentheses,
- * casts, calls in their last argument, prefix operators), the nestings
+ * casts, calls in an argument that nests, prefix operators), the nestings
  * that grow with the statement, are rendered in loops (render_list, and
  * kestrane_render_spine.h), so they cost no stack. Every other nesting (CASE
- * in CASE, calls in a first argument, MySQL's function rewrites, slots this
- * library does not know) recurses through the builder, one to two
- * kilobytes of stack per level. Every child but a leaf (a name or a
- * literal, which renders nothing below it) is rendered through
- * `slot_result::render`, which first checks that the stack still has
- * `render_stack_reserve` bytes left (`stack_has_room`); when it has not,
- * the child is not rendered and the result carries code -2, so a tree too
- * deep for the stack fails its rendering instead of overflowing the stack.
- * The library's translate call then renders again on a private stack
- * large enough for the statement (run_on_private_stack).
+ * in CASE, MySQL's function rewrites, slots this library does not know)
+ * recurses through the builder, one to two kilobytes of stack per level.
+ * Every child but a leaf (a name or a literal, which renders nothing below
+ * it) is rendered through `slot_result::render`, which first checks that
+ * the stack still has `render_stack_reserve` bytes left (`stack_has_room`);
+ * when it has not, the child is rendered on a private stack, where the
+ * rendering goes on (on_stack_with_room). So a statement renders on a
+ * thread's stack of any size, through the translate call and the builder
+ * interface alike, and only a nesting that even the largest private stacks
+ * cannot hold fails, as a whole, with -2.
  */
 #ifndef KESTRANE_RENDER_H
 #define KESTRANE_RENDER_H
@@ -87,20 +87,50 @@ struct leaf_slots {
     static constexpr std::array<leaf_slot<Node>, 0> all{};
 };
 
-/* The code of a result that the target cannot express, or whose text
- * would be too large. */
-inline constexpr int untranslatable = -3;
+/*
+ * Runs `body`, the rendering of one child, where the stack has room for it:
+ * here, or on a new private stack when the guard finds too little here.
+ * Where no private stack may be had either, the rendering stops with -2 and
+ * false is returned: a nesting too deep for any stack fails as a whole
+ * rather than overflow the stack or leave a text with a hole in it.
+ */
+template <typename Body>
+bool on_stack_with_room(Body&& body) {
+    if (stack_has_room()) {
+        body();
+        return true;
+    }
+    if (run_on_new_stack(body)) return true;
+    stop_rendering(missing_part);
+    return false;
+}
+
+/*
+ * One of the library's slot functions running, for as long as it lives:
+ * the first to begin in the thread starts a new rendering, which nothing
+ * has stopped yet (see rendering_state).
+ */
+class slot_scope {
+public:
+    slot_scope() {
+        if (rendering.slots++ == 0) rendering.stopped = 0;
+    }
+    ~slot_scope() { --rendering.slots; }
+    slot_scope(const slot_scope&) = delete;
+    slot_scope& operator=(const slot_scope&) = delete;
+};
 
 /*
  * The result a slot is building; freed with its text unless handed out.
  *
- * When any text passed max_text_size while the slot was rendering (its own
- * or a child's, however deep), the slot hands out no text and code -3,
- * whatever it joined afterwards from the pieces that were left.
+ * Once the rendering is stopped (a text passed the output cap, or the
+ * stack could not be had), the slot renders no child any more and hands
+ * out the code the rendering stopped with and no text, whatever it joined
+ * from the pieces it had.
  */
 class slot_result {
 public:
-    slot_result() : result_(make_result()), overflows_(text_overflows()) {}
+    slot_result() : result_(make_result()) {}
     slot_result(const slot_result&) = delete;
     slot_result& operator=(const slot_result&) = delete;
     ~slot_result() {
@@ -141,15 +171,22 @@ public:
     template <typename Node>
     text render(builder* self, Node* child, int& type, void* data = nullptr) {
         type = 0;
-        if (child == nullptr) return text();
+        if (child == nullptr || rendering.stopped != 0) return text();
         for (const leaf_slot<Node>& leaf : leaf_slots<Node>::all)
             if (slot_of(self, child) == leaf.slot) return take(leaf.write(child), child, type);
-        if (!stack_has_room()) {
-            result_->build_result = missing_part;
-            return text();
-        }
-        build_result* rendered = dispatch(self, child, data);
+        build_result* rendered = nullptr;
+        if (!on_stack_with_room([&] { rendered = dispatch(self, child, data); })) return text();
         if (rendered != nullptr) type = child->sql_type;
+        return take(rendered);
+    }
+
+    /* Takes over what `call` returns, a slot's record, run where the stack
+     * has room for it; nothing is called once the rendering is stopped. */
+    template <typename Call>
+    text take_call(Call&& call) {
+        if (rendering.stopped != 0) return text();
+        build_result* rendered = nullptr;
+        if (!on_stack_with_room([&] { rendered = call(); })) return text();
         return take(rendered);
     }
 
@@ -171,9 +208,9 @@ public:
 
     /* Hands the record out as it stands (no text unless finish gave one). */
     build_result* release() {
-        if (text_overflows() != overflows_) {
+        if (rendering.stopped != 0) {
             std::free(std::exchange(result_->query, nullptr));
-            result_->build_result = untranslatable;
+            result_->build_result = rendering.stopped;
         }
         return std::exchange(result_, nullptr);
     }
@@ -185,8 +222,8 @@ public:
     }
 
 private:
+    slot_scope scope_;
     build_result* result_;
-    std::size_t overflows_; /* text_overflows() when the slot began */
     std::size_t codes_ = 0;
 };
 

@@ -5,11 +5,13 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "kestrane_alloc.h"
+
+#ifdef KESTRANE_ADDRESS_SANITIZER
 #define KESTRANE_ASAN 1
-#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #else
 #define KESTRANE_ASAN 0
@@ -29,8 +31,6 @@ struct stack_window {
  * translations from different threads one after the other; each thread has
  * a stack of its own. */
 thread_local stack_window window;
-/* Set when the guard refuses a child; cleared by forget_stack_shortage. */
-thread_local bool ran_short = false;
 /* The deepest frame the guard has measured on a private stack. */
 thread_local std::uintptr_t deepest = 0;
 
@@ -72,23 +72,10 @@ std::uintptr_t frame_address() {
 bool stack_has_room_measured() {
     const std::uintptr_t here = frame_address();
     if (!window.resolved) resolve_own_stack(window);
-    if (here < window.low || here >= window.high) return true;
+    if (here < window.low || here >= window.high) return false;
     if (here < deepest) deepest = here;
-    if (here - window.low >= render_stack_reserve) return true;
-    ran_short = true;
-    return false;
+    return here - window.low >= render_stack_reserve;
 }
-
-std::size_t stack_room() {
-    const std::uintptr_t here = frame_address();
-    if (!window.resolved) resolve_own_stack(window);
-    if (here < window.low || here >= window.high) return 0;
-    const std::size_t below = here - window.low;
-    return below > render_stack_reserve ? below - render_stack_reserve : 0;
-}
-
-bool stack_ran_short() { return ran_short; }
-void forget_stack_shortage() { ran_short = false; }
 
 void use_render_stack(void* low, std::size_t size) {
     if (low == nullptr) {
@@ -194,6 +181,43 @@ bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argu
     deepest = own_deepest;
     munmap(mapped, size + page);
     return true;
+}
+
+/* ---- stacks for a rendering that ran short ---------------------------------- */
+
+namespace {
+
+#if KESTRANE_ASAN
+/* Sanitized frames are several times larger. */
+constexpr std::size_t kDefaultBound = std::size_t{1} << 30;
+#else
+constexpr std::size_t kDefaultBound = std::size_t{256} << 20;
+#endif
+/* The first private stack: a few times the reserve, so that most of it is
+ * room to render in. */
+constexpr std::size_t kFirstStack = 4 * render_stack_reserve;
+
+thread_local std::size_t bound = kDefaultBound;
+/* The bytes of the private stacks that the thread runs on now, or that
+ * it will return to. */
+thread_local std::size_t in_use = 0;
+
+}  // namespace
+
+std::size_t private_stack_bound() { return bound; }
+
+private_stack_limit::private_stack_limit(std::size_t bytes) : previous_(bound) { bound = bytes; }
+private_stack_limit::~private_stack_limit() { bound = previous_; }
+
+bool run_on_new_stack(void (*body)(void*), void* argument) {
+    const std::size_t left = bound > in_use ? bound - in_use : 0;
+    const std::size_t size = std::min(std::max(kFirstStack, in_use), left);
+    /* A stack no larger than the reserve would leave no room to render. */
+    if (size < 2 * render_stack_reserve) return false;
+    in_use += size;
+    const bool ran = run_on_private_stack(size, body, argument);
+    in_use -= size;
+    return ran;
 }
 
 }  // namespace kestrane

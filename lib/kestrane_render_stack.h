@@ -13,13 +13,13 @@
 namespace kestrane {
 
 /*
- * Whether the running thread's stack still has room to render one more
- * level of the tree: at least `render_stack_reserve` bytes must remain
- * below the caller's frame. The bounds of the thread's stack are looked up
- * once per thread. A render that runs on a stack of its own (one the thread
- * switched to) must announce that stack with `use_render_stack` for the
- * guard to measure it; on a stack it knows nothing about the guard cannot
- * tell and lets rendering go on.
+ * Whether the running stack still has room to render one more level of the
+ * tree: at least `render_stack_reserve` bytes must remain below the
+ * caller's frame. The bounds of the thread's own stack are looked up once
+ * per thread; a private stack (below) is measured while the thread runs on
+ * it. On a stack it knows nothing about (a caller's own, made with
+ * makecontext or the like) the guard cannot tell how deep it may go, and
+ * finds no room.
  */
 inline constexpr std::size_t render_stack_reserve = 256 * 1024;
 
@@ -42,17 +42,9 @@ inline bool stack_has_room() {
 }
 
 /* Makes the guard measure the stack [low, low + size) from now on in this
- * thread; a NULL `low` returns to the thread's own stack. */
+ * thread, as if the thread ran on it; a NULL `low` returns to the thread's
+ * own stack. */
 void use_render_stack(void* low, std::size_t size);
-
-/* The bytes the guard would still let rendering use below the caller's
- * frame; 0 on a stack it knows nothing about. */
-std::size_t stack_room();
-
-/* Whether the guard has refused to render a child in this thread since
- * forget_stack_shortage was last called. */
-bool stack_ran_short();
-void forget_stack_shortage();
 
 /*
  * Runs body(argument) on a private stack of `size` bytes (rounded up to
@@ -63,6 +55,37 @@ void forget_stack_shortage();
  * started: the thread switches to the stack and back.
  */
 bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument);
+
+/*
+ * Runs body(argument) on a new private stack, for a rendering that the
+ * guard found short of stack where it runs: the rendering goes on there,
+ * and on a further one when that runs short too. Each new stack is as
+ * large as those already in use, so a nesting of any depth takes a number
+ * of them that grows with the logarithm of its depth. False, and nothing
+ * ran, when the private stacks of the thread would pass
+ * `private_stack_bound()` or no stack could be had.
+ */
+bool run_on_new_stack(void (*body)(void*), void* argument);
+template <typename Body>
+bool run_on_new_stack(Body& body) {
+    return run_on_new_stack([](void* called) { (*static_cast<Body*>(called))(); }, &body);
+}
+
+/* The most bytes of private stacks that the renderings of this thread may
+ * use at the same time: far more than any statement the grammar accepts
+ * needs, so that only a tree made by hand and nested absurdly deep runs
+ * out. A scope of `private_stack_limit` lowers it for as long as it lives. */
+std::size_t private_stack_bound();
+class private_stack_limit {
+public:
+    explicit private_stack_limit(std::size_t bytes);
+    ~private_stack_limit();
+    private_stack_limit(const private_stack_limit&) = delete;
+    private_stack_limit& operator=(const private_stack_limit&) = delete;
+
+private:
+    std::size_t previous_;
+};
 
 }  // namespace kestrane
 

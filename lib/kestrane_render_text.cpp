@@ -39,7 +39,7 @@ void text::overflow() {
     data_ = nullptr;
     size_ = capacity_ = front_ = 0;
     overflowed_ = true;
-    ++text_overflow_count;
+    stop_rendering(untranslatable);
 }
 
 /* A new text starts in a block of this size at least: most texts are
@@ -48,7 +48,7 @@ void text::overflow() {
 constexpr std::size_t first_block = 128;
 
 void text::make_own(std::size_t more) {
-    const std::size_t grown = std::min(std::max(size_ + more + 1, first_block), max_text_size + 1);
+    const std::size_t grown = std::min(std::max(size_ + more + 1, first_block), max_text_size() + 1);
     char* own = static_cast<char*>(checked_malloc(grown));
     std::memcpy(own, data_, size_);
     own[size_] = '\0';
@@ -69,15 +69,15 @@ void text::reserve_more(std::size_t more) {
      * child may sit in a larger block than it fills: the text grows into
      * that room before it asks for a larger block. */
     if (data_ != nullptr) {
-        capacity_ = std::min(malloc_usable_size(block()) - front_, max_text_size + 1);
+        capacity_ = std::min(malloc_usable_size(block()) - front_, max_text_size() + 1);
         if (needed <= capacity_) return;
     }
     /* Geometric growth: a text that pieces keep being joined to is copied a
      * bounded number of times per byte. */
-    const std::size_t grown = std::min(std::max(needed + needed / 2, first_block), max_text_size + 1);
+    const std::size_t grown = std::min(std::max(needed + needed / 2, first_block), max_text_size() + 1);
     char* grown_block = static_cast<char*>(checked_realloc(block(), front_ + grown));
     data_ = grown_block + front_;
-    capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size + 1);
+    capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size() + 1);
 }
 
 text& text::append_growing(std::string_view piece) {
@@ -108,7 +108,7 @@ text& text::prepend(std::string_view piece) {
     } else {
         /* Again: the text moves into a new block with room in front of it
          * as large as half the text, and room after it as before. */
-        const std::size_t room = std::min(length + (size_ + length) / 2, max_text_size);
+        const std::size_t room = std::min(length + (size_ + length) / 2, max_text_size());
         const std::size_t after = capacity_ > size_ ? capacity_ - size_ : 1;
         char* moved = static_cast<char*>(checked_malloc(room + size_ + after));
         if (data_ != nullptr) std::memcpy(moved + room, data_, size_);

@@ -14,23 +14,68 @@
 #include <string_view>
 #include <utility>
 
-#include "kestrane_build_result.h"
+#include "kestrane.h"
 
 namespace kestrane {
 
-/*
- * The largest text a rendering writes. Output grows with its input, but a
- * rewrite that names an operand twice doubles the text at every level it
- * nests (MySQL's IS TRUE, IS DISTINCT FROM), so a short chain of them would
- * ask for more memory than there is. A text that would pass this size
- * stops growing, and the slot that made it, with every slot around it,
- * fails with code -3 (see slot_result).
- */
-inline constexpr std::size_t max_text_size = KESTRANE_MAX_OUTPUT;
+/* The code of a result that the target cannot express, or whose text
+ * would be too large. */
+inline constexpr int untranslatable = -3;
 
-/* How many texts have passed max_text_size in this thread so far. */
-inline thread_local std::size_t text_overflow_count = 0;
-inline std::size_t text_overflows() { return text_overflow_count; }
+/*
+ * The rendering that runs in this thread, as far as its texts are
+ * concerned: the largest text it may write, and the code it was stopped
+ * with (0 while it goes on).
+ *
+ * Output grows with its input, but a rewrite that names an operand twice
+ * doubles the text at every level it nests (MySQL's IS TRUE, IS DISTINCT
+ * FROM), so a short chain of them would ask for more memory than there is;
+ * and the tree view writes every node as deep as it lies. The cap allows
+ * what an ordinary statement can give and stops those. A text that would
+ * pass it stops growing, and the rendering stops with code -3: no slot
+ * renders a child any more, and every slot hands out code -3 without text
+ * (see slot_result). Once stopped, a rendering stays so until the next one
+ * begins (a library slot called while none of its slots runs).
+ */
+struct rendering_state {
+    std::size_t cap = KESTRANE_OUTPUT_CAP_BASE;
+    int stopped = 0;
+    std::size_t slots = 0; /* the library's slot functions running now */
+};
+inline thread_local rendering_state rendering;
+
+/* The largest text the rendering under way may write: the cap of the
+ * translation that runs it, else the cap's base. */
+inline std::size_t max_text_size() { return rendering.cap; }
+
+/* The cap of a translation of a statement of `statement_length` bytes
+ * (KESTRANE_OUTPUT_CAP_BASE and KESTRANE_OUTPUT_CAP_PER_BYTE), at most half
+ * the address space, which no text reaches and which leaves room to add to
+ * the cap without wrapping around. */
+constexpr std::size_t output_cap_for(std::size_t statement_length) {
+    constexpr std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
+    constexpr std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
+    constexpr std::size_t largest = SIZE_MAX / 2;
+    if (statement_length > (largest - base) / per_byte) return largest;
+    return base + statement_length * per_byte;
+}
+
+/* Sets the cap for as long as it lives (a translation's rendering). */
+class output_cap_scope {
+public:
+    explicit output_cap_scope(std::size_t cap) : previous_(rendering.cap) { rendering.cap = cap; }
+    ~output_cap_scope() { rendering.cap = previous_; }
+    output_cap_scope(const output_cap_scope&) = delete;
+    output_cap_scope& operator=(const output_cap_scope&) = delete;
+
+private:
+    std::size_t previous_;
+};
+
+/* Stops the rendering under way with `code`, unless it stopped already. */
+inline void stop_rendering(int code) {
+    if (rendering.stopped == 0) rendering.stopped = code;
+}
 
 /*
  * A heap text, or none: the rendered text of a node. Absent and empty are
@@ -80,7 +125,7 @@ public:
         if (string == nullptr) return shown;
         const std::size_t size = std::strlen(string);
         /* Too long to be written, as its copy would be. */
-        if (size > max_text_size) {
+        if (size > max_text_size()) {
             shown.overflow();
             return shown;
         }
@@ -96,7 +141,7 @@ public:
     /* Present and not empty: what the blank-joins put a blank beside. */
     bool filled() const { return size_ != 0; }
     std::string_view view() const { return {data_ == nullptr ? "" : data_, size_}; }
-    /* The text passed max_text_size: it is absent and stays so. */
+    /* The text passed the cap: it is absent and stays so. */
     bool overflowed() const { return overflowed_; }
     /* Shows a string it does not own (see borrow). */
     bool borrowed() const { return borrowed_; }
@@ -140,7 +185,8 @@ private:
     /* False (and the text overflowed) when `more` bytes would pass the
      * largest size. */
     bool fits(std::size_t more) {
-        if (!overflowed_ && more <= max_text_size && size_ <= max_text_size - more) return true;
+        const std::size_t cap = max_text_size();
+        if (!overflowed_ && more <= cap && size_ <= cap - more) return true;
         overflow();
         return false;
     }

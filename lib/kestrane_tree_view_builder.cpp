@@ -11,36 +11,39 @@
 namespace {
 
 /*
- * The tree builder's record: the builder itself, then the view being
- * written. It is one allocation, so kestrane_builder_free releases it like
- * any builder.
+ * A view being written: one buffer that holds its lines in the order they
+ * appear.
  *
- * Every line of the view is written straight into one buffer, in the order
- * the lines appear, by the renderer of the node it belongs to. A child's
- * subtree is therefore already in place when the child returns, and the
- * renderer that was called from outside (the root, in a translation) takes
- * the whole buffer as its text. The nested renderers hand their parents no
- * text of their own: joining each subtree's text into its parent's would
- * copy every line once per level above it, and the view of a deep tree is
- * already as large as its depth times its lines.
+ * A renderer called by a renderer of the same view (its parent, which
+ * found the child's slot holding the view's own renderer) writes its lines
+ * straight into the parent's buffer and hands back nothing, so a child's
+ * subtree is in place when the child returns. Joining each subtree's text
+ * into its parent's instead would copy every line once per level above it,
+ * and the view of a deep tree is already as large as its depth times its
+ * lines. Any other call of a renderer (the library's, or a caller's slot
+ * that wraps one) opens a view of its own and returns its text; a child
+ * rendered by a slot that is not the view's own renderer returns its text,
+ * which is appended at its place.
+ *
+ * So a renderer uses nothing but what every builder record has, and works
+ * in any record, beside any other slots.
  */
-struct tree_view_builder {
-    builder base;
-    char* view;
-    std::size_t size;
-    std::size_t capacity;
-    int nesting;      /* renderers running now */
-    bool over_limit;  /* the view passed its cap: nothing more is written */
-    bool too_deep;    /* the stack had no room for a child: nothing more is rendered */
-    /* The subtree the renderer called from outside renders, to be measured
-     * once the view grows large (see reserve); NULL once measured, or when
-     * some slot is not this view's own renderer. */
-    const void* root;
-    std::size_t (*measure_root)(const void* node, std::size_t blanks, std::size_t total);
-    std::size_t root_blanks;
+struct view {
+    char* lines = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    /* The child whose renderer is called next to write into this view. */
+    const void* joining = nullptr;
+    /* The subtree of the view, to be measured once the view grows large
+     * (see reserve); NULL once measured, or when some node slot of the
+     * builder is not the view's own renderer. */
+    const void* root = nullptr;
+    std::size_t (*measure_root)(const void* node, std::size_t blanks, std::size_t total) = nullptr;
+    std::size_t root_blanks = 0;
 };
 
-tree_view_builder* state_of(builder* self) { return reinterpret_cast<tree_view_builder*>(self); }
+/* The view that the renderers of this thread write now. */
+thread_local view* current_view = nullptr;
 
 /* A view larger than this is measured whole before it grows further. */
 constexpr std::size_t kMeasureFrom = std::size_t{1} << 20;
@@ -87,80 +90,19 @@ void write_label_line(char* line, std::size_t blanks, const char* label, std::si
     std::memcpy(line + blanks + label_length, tail.text, tail.length + 1);
 }
 
-/* Room for `bytes` more bytes of the view, or NULL once the view would pass
- * its cap. */
-bool passes_cap(tree_view_builder* state);
-
-char* reserve(tree_view_builder* state, std::size_t bytes) {
-    if (state->size + bytes > kMeasureFrom && state->root != nullptr && passes_cap(state)) state->over_limit = true;
-    if (state->over_limit || state->size + bytes > KESTRANE_TREE_VIEW_MAX_OUTPUT) {
-        state->over_limit = true;
-        return nullptr;
-    }
-    if (state->size + bytes + 1 > state->capacity) {
-        const std::size_t grown = 2 * (state->size + bytes + 1);
-        state->view = static_cast<char*>(kestrane::checked_realloc(state->view, grown));
-        state->capacity = grown;
-    }
-    return state->view + state->size;
-}
-
-void write_label(tree_view_builder* state, void* spaces, const char* label, int result) {
-    const line_tail tail(result);
-    const std::size_t label_length = std::strlen(label);
-    const std::size_t length = blanks_of(spaces) + label_length + tail.length;
-    if (char* line = reserve(state, length)) {
-        write_label_line(line, blanks_of(spaces), label, label_length, tail);
-        state->size += length;
-    }
-}
-
-/* An int field: its value on a line of its own, without indentation. */
-void write_number(tree_view_builder* state, int value) {
-    char line[16];
-    std::size_t length = write_decimal(line, value);
-    line[length++] = '\n';
-    line[length] = '\0';
-    if (char* at = reserve(state, length)) {
-        std::memcpy(at, line, length + 1);
-        state->size += length;
-    }
-}
-
-/* Whether the view goes on to a child at the indentation `spaces`: not
- * past its cap, and with stack to render it (the view recurses once per
- * level of the tree). The stack is measured every eighth level, a few
- * hundred bytes of frames apart, far less than the guard's reserve. */
-bool goes_on(builder* self, void* spaces) {
-    tree_view_builder* state = state_of(self);
-    if (state->over_limit || state->too_deep) return false;
-    if (blanks_of(spaces) % 16 != 0 || kestrane::stack_has_room()) return true;
-    state->too_deep = true;
-    return false;
-}
-
-/* A child's subtree, written into the view by the child's renderer; its
- * code is not collected. */
-void write_child(build_result* child) {
-    if (child == nullptr) return;
-    std::free(child->query);
-    kestrane::drop_result(child);
-}
-
 /*
  * The size of the view of a subtree whose root is indented by `blanks`,
  * added to `total`: what the renderers below would write, measured without
  * writing it. The count stops as soon as it passes the cap, so it goes no
- * deeper into the tree than the renderers could before passing it.
+ * deeper into the tree than the renderers could before passing it, and
+ * where the stack has no room for a level, which leaves it short.
  *
  * The view of a deep tree is large (every level indents two blanks more),
  * and writing the cap's worth of it only to drop it costs far more than
- * counting. Once the view has grown past kMeasureFrom, the whole view is
+ * counting. Once a view has grown past kMeasureFrom, the whole view is
  * measured, once, and a view that would pass the cap is refused there; the
  * views of everyday statements stay far smaller and are never measured.
  */
-constexpr std::size_t kCap = KESTRANE_TREE_VIEW_MAX_OUTPUT;
-
 std::size_t number_line_length(int value) {
     char line[16];
     return write_decimal(line, value) + 1;
@@ -175,12 +117,13 @@ constexpr std::size_t kLabelTail = 5;
 
 #define KESTRANE_NODE(kind)                                                                          \
     std::size_t measure_##kind(const node_##kind* node, std::size_t blanks, std::size_t total) {     \
+        const std::size_t cap = kestrane::max_text_size();                                           \
         total += blanks + sizeof(#kind) - 1 + kLabelTail;                                            \
-        if (total > kCap || !kestrane::stack_has_room()) return total;                               \
+        if (total > cap || !kestrane::stack_has_room()) return total;                                \
         if (node != nullptr) {
 #define KESTRANE_INT(kind, field) total += number_line_length(node->field);
 #define KESTRANE_CHILD(kind, field, child_kind)                                                      \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && total <= kCap)                        \
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr && total <= cap)                         \
                 total = measure_##child_kind(node->KESTRANE_FIELD_NAME(field), blanks + 2, total);
 #define KESTRANE_NODE_END(kind)                                                                      \
         }                                                                                            \
@@ -188,14 +131,14 @@ constexpr std::size_t kLabelTail = 5;
     }
 #include "kestrane_structure.h"
 
-/* The measures of the 55 kinds with one signature, for the record. */
+/* The measures of the 55 kinds with one signature, for the view. */
 #define KESTRANE_NODE(kind)                                                                   \
     std::size_t measure_any_##kind(const void* node, std::size_t blanks, std::size_t total) { \
         return measure_##kind(static_cast<const node_##kind*>(node), blanks, total);          \
     }
 #include "kestrane_structure.h"
 
-/* Whether every node slot holds this view's own renderer, as the measure
+/* Whether every node slot holds the view's own renderer, as the measure
  * assumes. */
 bool renders_by_itself(const builder* self) {
 #define KESTRANE_NODE(kind) \
@@ -204,49 +147,133 @@ bool renders_by_itself(const builder* self) {
     return true;
 }
 
-/* The renderer called from outside notes the subtree it renders, for
- * passes_cap. */
-void note_root(builder* self, const void* node, void* spaces,
-               std::size_t (*measure)(const void*, std::size_t, std::size_t)) {
-    tree_view_builder* state = state_of(self);
-    if (state->nesting != 0) return;
-    state->root = renders_by_itself(self) ? node : nullptr;
-    state->measure_root = measure;
-    state->root_blanks = blanks_of(spaces);
-}
-
-/* Whether the whole view passes the cap; measured once. */
-bool passes_cap(tree_view_builder* state) {
-    const void* root = std::exchange(state->root, nullptr);
-    return state->measure_root(root, state->root_blanks, 0) > kCap;
-}
-
-build_result* open_node(builder* self, void* spaces, const char* label) {
-    tree_view_builder* state = state_of(self);
-    build_result* result = kestrane::make_result();
-    ++state->nesting;
-    write_label(state, spaces, label, result->build_result);
-    return result;
-}
-
-/* The renderer called from outside takes the view; a view that passed its
- * cap is dropped, and the translation fails with -3; one that the stack
- * could not hold fails with -2, as every builder's rendering does. */
-build_result* close_node(builder* self, build_result* result) {
-    tree_view_builder* state = state_of(self);
-    if (--state->nesting > 0) return result;
-    if (state->over_limit || state->too_deep) {
-        std::free(state->view);
-        result->build_result = state->over_limit ? -3 : kestrane::missing_part;
-    } else {
-        result->query = state->view;
+/* Room for `bytes` more bytes of the view, or NULL once the view would pass
+ * the cap, which stops the rendering. */
+char* reserve(view& into, std::size_t bytes) {
+    if (kestrane::rendering.stopped != 0) return nullptr;
+    const std::size_t cap = kestrane::max_text_size();
+    bool passes = bytes > cap || into.size > cap - bytes;
+    if (!passes && into.size + bytes > kMeasureFrom && into.root != nullptr) {
+        const void* root = std::exchange(into.root, nullptr);
+        passes = into.measure_root(root, into.root_blanks, 0) > cap;
     }
-    state->view = nullptr;
-    state->size = state->capacity = 0;
-    state->over_limit = false;
-    state->too_deep = false;
-    state->root = nullptr;
-    return result;
+    if (passes) {
+        kestrane::stop_rendering(kestrane::untranslatable);
+        return nullptr;
+    }
+    if (into.size + bytes + 1 > into.capacity) {
+        const std::size_t grown = 2 * (into.size + bytes + 1);
+        into.lines = static_cast<char*>(kestrane::checked_realloc(into.lines, grown));
+        into.capacity = grown;
+    }
+    return into.lines + into.size;
+}
+
+void append(view& into, const char* piece, std::size_t length) {
+    if (char* at = reserve(into, length)) {
+        std::memcpy(at, piece, length);
+        into.size += length;
+        into.lines[into.size] = '\0';
+    }
+}
+
+/*
+ * One renderer at work: it writes into the view of the renderer that
+ * called it, when that one did, or else into a view of its own, which it
+ * returns. Nothing is written or rendered once the rendering is stopped
+ * (its text passed the cap, or no stack could be had for a level); a
+ * renderer of its own view then returns the code it stopped with and no
+ * text, as every slot does.
+ */
+class writer {
+public:
+    writer(builder* self, const void* node, void* spaces,
+           std::size_t (*measure)(const void*, std::size_t, std::size_t))
+        : spaces_(spaces) {
+        if (current_view != nullptr && node != nullptr && current_view->joining == node) {
+            into_ = current_view;
+            into_->joining = nullptr;
+            return;
+        }
+        into_ = &own_;
+        outer_ = std::exchange(current_view, &own_);
+        if (renders_by_itself(self)) {
+            own_.root = node;
+            own_.measure_root = measure;
+            own_.root_blanks = blanks_of(spaces);
+        }
+    }
+    writer(const writer&) = delete;
+    writer& operator=(const writer&) = delete;
+    ~writer() {
+        if (into_ == &own_) {
+            current_view = outer_;
+            std::free(own_.lines);
+        }
+    }
+
+    /* The node's line: indentation, label and " [0]". */
+    void label(const char* kind, std::size_t kind_length) {
+        const line_tail tail(0);
+        const std::size_t blanks = blanks_of(spaces_);
+        if (char* line = reserve(*into_, blanks + kind_length + tail.length)) {
+            write_label_line(line, blanks, kind, kind_length, tail);
+            into_->size += blanks + kind_length + tail.length;
+        }
+    }
+
+    /* An int field: its value on a line of its own, without indentation. */
+    void number(int value) {
+        char line[16];
+        std::size_t length = write_decimal(line, value);
+        line[length++] = '\n';
+        append(*into_, line, length);
+    }
+
+    /* A child, one level deeper, through `call` (its dispatch function);
+     * `joins` tells that the child's slot is the view's own renderer,
+     * which writes into this view. The child's code is not collected. */
+    template <typename Call>
+    void child(const void* node, bool joins, Call&& call) {
+        if (kestrane::rendering.stopped != 0) return;
+        build_result* rendered = nullptr;
+        if (joins) into_->joining = node;
+        kestrane::on_stack_with_room([&] { rendered = call(deeper(spaces_)); });
+        into_->joining = nullptr;
+        if (rendered == nullptr) return;
+        if (rendered->query != nullptr) append(*into_, rendered->query, std::strlen(rendered->query));
+        std::free(rendered->query);
+        kestrane::drop_result(rendered);
+    }
+
+    /* What the renderer returns: nothing when it wrote into its caller's
+     * view; else a result with its view as text. */
+    build_result* finish() {
+        if (into_ != &own_) return nullptr;
+        build_result* result = kestrane::make_result();
+        if (kestrane::rendering.stopped != 0) {
+            result->build_result = kestrane::rendering.stopped;
+        } else {
+            result->query = std::exchange(own_.lines, nullptr);
+        }
+        return result;
+    }
+
+private:
+    kestrane::slot_scope scope_;
+    void* spaces_;
+    view own_;
+    view* into_ = nullptr;
+    view* outer_ = nullptr;
+};
+
+/* The builder record: no parent, the 55 node slots holding the renderers,
+ * every other slot empty. */
+constexpr builder tree_view_slots() {
+    builder made{};
+#define KESTRANE_NODE(kind) made.build_##kind = kestrane_##kind##_tree_view;
+#include "kestrane_structure.h"
+    return made;
 }
 
 }  // namespace
@@ -267,10 +294,8 @@ kestrane_builder_info kestrane_tree_view_builder_info = {
 kestrane_builder_info* kestrane_tree_view_builder_get_info(void) { return &kestrane_tree_view_builder_info; }
 
 builder* kestrane_tree_view_builder_create(void) {
-    auto* made = static_cast<tree_view_builder*>(kestrane::allocate_builder_record(sizeof(tree_view_builder)));
-#define KESTRANE_NODE(kind) made->base.build_##kind = kestrane_##kind##_tree_view;
-#include "kestrane_structure.h"
-    return &made->base;
+    static constexpr builder slots = tree_view_slots();
+    return kestrane::make_builder(slots);
 }
 
 char* kestrane_print(void* count, char* string, int result) {
@@ -283,21 +308,24 @@ char* kestrane_print(void* count, char* string, int result) {
 
 /* The 55 renderers, each visiting its kind's fields in declared order:
  * int fields as number lines, present children one level deeper; texts and
- * sql_type are never printed. Once the view passes its cap nothing more is
- * rendered, nor once the stack has no room for another level. */
+ * sql_type are never printed. */
 #define KESTRANE_NODE(kind)                                                                      \
     build_result* kestrane_##kind##_tree_view(builder* self, node_##kind* node, void* spaces) {  \
-        note_root(self, node, spaces, measure_any_##kind);                                        \
-        build_result* result = open_node(self, spaces, #kind);                                   \
+        writer view(self, node, spaces, measure_any_##kind);                                      \
+        view.label(#kind, sizeof(#kind) - 1);                                                    \
         if (node != nullptr) {
-#define KESTRANE_INT(kind, field)                                                                \
-            if (!state_of(self)->over_limit) write_number(state_of(self), node->field);
+#define KESTRANE_INT(kind, field) view.number(node->field);
 #define KESTRANE_CHILD(kind, field, child_kind)                                                  \
-            if (node->KESTRANE_FIELD_NAME(field) != nullptr && goes_on(self, deeper(spaces)))    \
-                write_child(kestrane_call_build_##child_kind(self, node->KESTRANE_FIELD_NAME(field), deeper(spaces)));
+            if (node->KESTRANE_FIELD_NAME(field) != nullptr)                                     \
+                view.child(node->KESTRANE_FIELD_NAME(field),                                     \
+                           self->build_##child_kind == kestrane_##child_kind##_tree_view,        \
+                           [&](void* depth) {                                                    \
+                               return kestrane_call_build_##child_kind(                          \
+                                   self, node->KESTRANE_FIELD_NAME(field), depth);               \
+                           });
 #define KESTRANE_NODE_END(kind)                                                                  \
         }                                                                                        \
-        return close_node(self, result);                                                         \
+        return view.finish();                                                                    \
     }
 #include "kestrane_structure.h"
 

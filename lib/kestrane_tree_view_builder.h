@@ -13,12 +13,17 @@
 extern "C" {
 #endif
 
-/* The view's output is capped at this many bytes, the cap of every
- * builder's text. Its size grows with the depth of the tree times its lines
- * (every level indents two blanks more), so a long list, a deep chain in
- * the tree, would otherwise give gigabytes; a translation whose view would
- * pass the cap fails with code -3. */
-#define KESTRANE_TREE_VIEW_MAX_OUTPUT KESTRANE_MAX_OUTPUT
+/*
+ * The view's size grows with the depth of the tree times its lines (every
+ * level indents two blanks more), so a long list, a deep chain in the
+ * tree, would give gigabytes: a view that would pass the output cap of
+ * every builder (KESTRANE_OUTPUT_CAP_BASE and so many bytes per byte of
+ * statement, lib/kestrane.h) fails with code -3.
+ *
+ * The renderers work in any builder record: a child rendered by a slot
+ * that is not the view's own renderer has its text put at its place, and a
+ * renderer called on its own returns its subtree's text.
+ */
 
 extern kestrane_builder_info kestrane_tree_view_builder_info;
 

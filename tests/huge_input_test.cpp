@@ -264,19 +264,36 @@ TEST(HugeInput, SixteenMegabyteLiteralTranslates) {
 // ---- rewrites that copy an operand -----------------------------------------------
 
 // MySQL writes IS TRUE, bit_and and the cube root with their operand twice,
-// so each level doubles the text: forty levels would ask for terabytes. The
-// text stops at the output cap and the translation fails with -3; the other
-// builders write such statements as they are.
+// and the second of EXTRACT three times, so each level doubles or triples
+// the text: forty levels would ask for terabytes. The text stops at the
+// output cap and the translation fails with -3, without a detailed reason
+// (the slots around the text that passed the cap have nothing to do with
+// it); the other builders write such statements as they are.
 TEST(HugeInput, DoublingRewritesStopAtTheOutputCap) {
     const std::string truth = "SELECT a" + repeated(" IS TRUE", 40);
+    const std::string long_truth = "SELECT a" + repeated(" IS TRUE", 430);
     const std::string calls = "SELECT " + repeated("bit_and(", 40) + "a" + repeated(")", 40);
     const std::string roots = "SELECT " + repeated("cbrt(", 40) + "a" + repeated(")", 40);
-    for (const std::string& query : {truth, calls, roots}) {
+    const std::string seconds = "SELECT " + repeated("extract(second FROM ", 21) + "ts" + repeated(")", 21);
+    for (const std::string& query : {truth, long_truth, calls, roots, seconds}) {
         SCOPED_TRACE(query.substr(0, 30));
         EXPECT_EQ(translate(query, mysql).code, -3);
         EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
         EXPECT_TRUE(same_text(translate(query, postgresql).text, query));
     }
+}
+
+// The cap grows with the statement. Four IS TRUE around a literal of a
+// little more than 4 MiB give some sixteen times its text, more than the
+// cap's base: the translation succeeds, as its statement is long enough
+// for that. (Forty levels pass any cap, above.)
+TEST(HugeInput, OutputCapGrowsWithTheStatement) {
+    const std::string literal = "'" + std::string((std::size_t{4} << 20) + 1024, 'x') + "'";
+    const std::string query = "SELECT " + literal + repeated(" IS TRUE", 4);
+    const Translation got = translate(query, mysql);
+    EXPECT_EQ(got.code, 0);
+    EXPECT_GT(got.text.size(), std::size_t{KESTRANE_OUTPUT_CAP_BASE});
+    EXPECT_LE(got.text.size(), KESTRANE_OUTPUT_CAP_BASE + KESTRANE_OUTPUT_CAP_PER_BYTE * query.size());
 }
 
 // ---- garbage ---------------------------------------------------------------------------

@@ -1,15 +1,18 @@
 // Lists and expression spines (operator chains leaning either way,
 // parentheses, prefix operators, casts, calls in their last argument)
 // render without one stack frame per element, so they translate at any
-// length on any stack; every other nesting recurses, and a tree too deep
-// for the thread's stack fails with code -2 instead of overflowing it.
+// length on any stack; every other nesting recurses, on private stacks
+// once the thread's runs short, and a tree too deep even for those fails
+// with code -2 instead of overflowing the stack.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "kestrane.h"
 #include "kestrane_builder.h"
 #include "kestrane_mysql_builder.h"
+#include "kestrane_parser.h"
 #include "kestrane_render.h"
 #include "kestrane_type_view_builder.h"
 #include "tree_factory.h"
@@ -201,20 +204,83 @@ TEST(RenderDepth, ListsAndSpinesTranslateAtAnyLengthOnASmallStack) {
 
 TEST(RenderDepth, RecursiveNestingsTranslateAtRealisticDepth) { expect_translated(kRecursiveShapes, 1000); }
 
-// Far deeper than the stack can hold: the translation fails with -2 and the
-// process lives on.
+// An everyday statement renders on a thread whose stack is small, smaller
+// even than the guard's reserve: through the builder interface (which
+// cannot start over on another stack as the translate call could) and the
+// translate call alike, every builder gives the text and code it gives on
+// the main thread.
+struct SmallStackCase {
+    int builder_id;
+    Output expected, through_builder, through_translate;
+};
+SmallStackCase small_stack_cases[4];
+
+Output translated(const char* query, int builder_id) {
+    char* output = nullptr;
+    Output out;
+    out.code = kestrane_translate_query(const_cast<char*>(query), &output, builder_id);
+    out.has_result = true;
+    out.has_text = output != nullptr;
+    if (output != nullptr) out.text = output;
+    std::free(output);
+    return out;
+}
+
+constexpr const char* kEverydayStatement = "SELECT a, b + 1 FROM t WHERE c = 2";
+
+TEST(RenderDepth, EverydayStatementRendersOnASmallThreadStack) {
+    kestrane_init();
+    for (int id = 0; id < 4; ++id) small_stack_cases[id] = {id, translated(kEverydayStatement, id), {}, {}};
+    for (std::size_t stack_size : {std::size_t{64} << 10, std::size_t{192} << 10, std::size_t{256} << 10}) {
+        SCOPED_TRACE(stack_size);
+        on_stack_of(stack_size, [] {
+            for (SmallStackCase& c : small_stack_cases) {
+                ASSERT_EQ(kestrane_parse(kEverydayStatement), 0);
+                builder* made = kestrane_get_builder_info(c.builder_id)->constructor();
+                c.through_builder = take(kestrane_call_build_main(made, root, nullptr));
+                kestrane_builder_free(made);
+                kestrane_node_main_free(root);
+                root = nullptr;
+                c.through_translate = translated(kEverydayStatement, c.builder_id);
+            }
+        });
+        for (const SmallStackCase& c : small_stack_cases) {
+            SCOPED_TRACE(kestrane_get_builder_info(c.builder_id)->builder_name);
+            EXPECT_EQ(c.expected.code, 0);
+            for (const Output& out : {c.through_builder, c.through_translate}) {
+                EXPECT_EQ(out.code, 0);
+                EXPECT_TRUE(out.has_text);
+                EXPECT_EQ(out.text, c.expected.text);
+            }
+        }
+    }
+}
+
+// Deeper than the thread's stack can hold: the rendering goes on on
+// private stacks, through the builder interface as through a translation.
+TEST(RenderDepth, RecursiveNestingsGoOnOnPrivateStacks) {
+    on_stack_of(kSmallStack, [] { expect_translated(kRecursiveShapes, 5000); });
+}
+
+// Deeper than even the private stacks may go: the rendering fails as a
+// whole, with -2 and no text (no text with a hole in it), and the process
+// lives on.
 TEST(RenderDepth, TooDeepForTheStackFailsWithMissingPart) {
     on_stack_of(kSmallStack, [] {
+        const kestrane::private_stack_limit limit(std::size_t{8} << 20);
         for (const Shape& shape : kRecursiveShapes) {
             SCOPED_TRACE(shape.name);
-            EXPECT_EQ(render(shape.make(100000)).code, -2);
+            const Output out = render(shape.make(100000));
+            EXPECT_EQ(out.code, -2);
+            EXPECT_FALSE(out.has_text) << out.text.substr(0, 100);
         }
     });
 }
 
 // A builder whose expression slot is replaced by a function the library
 // does not know renders operator chains through that slot, one level
-// inside the other; the guard stops it.
+// inside the other, under the guard: on private stacks once the thread's
+// runs short, and failing as a whole past their bound.
 build_result* wrapped_expression(builder* self, node_expression* node, void* data) {
     return kestrane_call_parent_build_expression(self, node, data);
 }
@@ -236,14 +302,16 @@ Output render_with(builder* (*create)(), node_main* query) {
 
 TEST(RenderDepth, UnknownSlotsRecurseUnderTheGuard) {
     on_stack_of(kSmallStack, [] {
-        for (int items : {100, 100000}) {
+        for (int items : {100, 5000}) {
             SCOPED_TRACE(items);
             Output out = render_with(with_wrapped_expression, long_or_chain(items));
-            EXPECT_EQ(out.code, items == 100 ? 0 : -2);
-            if (items == 100) {
-                EXPECT_TRUE(out.text == or_chain_text(items));
-            }
+            EXPECT_EQ(out.code, 0);
+            EXPECT_TRUE(out.text == or_chain_text(items));
         }
+        const kestrane::private_stack_limit limit(std::size_t{8} << 20);
+        Output out = render_with(with_wrapped_expression, long_or_chain(100000));
+        EXPECT_EQ(out.code, -2);
+        EXPECT_FALSE(out.has_text);
     });
 }
 
@@ -304,18 +372,26 @@ TEST(RenderDepth, DerivedBuildersTranslateLongChainsOnASmallStack) {
     });
 }
 
-// The guard measures the stack it is told the render runs on.
+// The guard measures the stack it is told the render runs on: on a narrow
+// one the rendering needs private stacks, and fails without them.
 TEST(RenderDepth, GuardMeasuresTheAnnouncedStack) {
     const Shape& nested_case = kRecursiveShapes[0];
     char* here = static_cast<char*>(__builtin_frame_address(0));
     const std::size_t room = kestrane::render_stack_reserve + 16 * 1024;
     kestrane::use_render_stack(here - room, room + 4096);
-    Output narrow = render(nested_case.make(500));
+    Output narrow = [&] {
+        const kestrane::private_stack_limit none(0);
+        return render(nested_case.make(500));
+    }();
+    Output moved = render(nested_case.make(500));
     kestrane::use_render_stack(nullptr, 0);
     Output own = render(nested_case.make(500));
     EXPECT_EQ(narrow.code, -2);
-    EXPECT_EQ(own.code, 0);
-    EXPECT_TRUE(own.text == nested_case.expected(500));
+    EXPECT_FALSE(narrow.has_text);
+    for (const Output& out : {moved, own}) {
+        EXPECT_EQ(out.code, 0);
+        EXPECT_TRUE(out.text == nested_case.expected(500));
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The shared rendering mechanics: joins of texts that know their length.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "kestrane.h"
+#include "kestrane_mysql_builder.h"
+#include "kestrane_parser.h"
 #include "kestrane_render.h"
 #include "kestrane_strings_tools.h"
 
@@ -121,7 +125,7 @@ TEST(RenderText, GrowsInPlaceAcrossReallocations) {
 // then on; the joins keep it so, and a slot during which any text passed
 // the size hands out no text and code -3, whatever it joined afterwards.
 text past_the_largest_size() {
-    static const std::string too_long(kestrane::max_text_size + 1, 'x');
+    static const std::string too_long(kestrane::max_text_size() + 1, 'x');
     text grown = text::copy("a");
     grown.append(too_long);
     return grown;
@@ -142,21 +146,21 @@ TEST(RenderText, StopsAtTheLargestSize) {
 
     // A string too long to copy is too long to borrow.
     {
-        const std::string too_long(kestrane::max_text_size + 1, 'x');
+        const std::string too_long(kestrane::max_text_size() + 1, 'x');
         EXPECT_TRUE(text::borrow(too_long.c_str()).overflowed());
-        const std::string longest(kestrane::max_text_size, 'x');
-        EXPECT_EQ(text::borrow(longest.c_str()).view().size(), kestrane::max_text_size);
+        const std::string longest(kestrane::max_text_size(), 'x');
+        EXPECT_EQ(text::borrow(longest.c_str()).view().size(), kestrane::max_text_size());
     }
 
     // Putting a piece in front passes the size as appending does; a text
     // of exactly the size is whole.
     for (const char* piece : {"zz", "z"}) {
         text grown;
-        grown.append(std::string(kestrane::max_text_size - 1, 'y'));
+        grown.append(std::string(kestrane::max_text_size() - 1, 'y'));
         grown.prepend(piece);
         EXPECT_EQ(grown.overflowed(), std::string_view(piece).size() == 2);
         if (grown.present()) {
-            EXPECT_EQ(grown.view().size(), kestrane::max_text_size);
+            EXPECT_EQ(grown.view().size(), kestrane::max_text_size());
             EXPECT_TRUE(grown.view().starts_with("zyy"));
         }
     }
@@ -183,3 +187,76 @@ TEST(RenderText, SlotThatSawATextPassTheSizeFails) {
 
 }  // namespace
 
+
+// ---- the output cap ----------------------------------------------------------------
+
+namespace {
+
+// The cap grows with the statement: a fixed base and a fixed number of
+// bytes per byte of statement, without wrapping around for absurd lengths
+// (it stops at half the address space).
+TEST(OutputCap, ScalesWithTheStatement) {
+    const std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
+    const std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
+    EXPECT_EQ(kestrane::output_cap_for(0), base);
+    EXPECT_EQ(kestrane::output_cap_for(1000), base + 1000 * per_byte);
+    EXPECT_EQ(kestrane::output_cap_for(std::size_t{1} << 31), base + (std::size_t{1} << 31) * per_byte);
+    EXPECT_EQ(kestrane::output_cap_for(SIZE_MAX / 4), SIZE_MAX / 2);
+    // Outside a translation (the builder interface used directly) the cap
+    // is the base.
+    EXPECT_EQ(kestrane::max_text_size(), base);
+}
+
+// Within a scope the cap is the scope's, to the byte, at either end of a
+// text; it is the base again afterwards.
+TEST(OutputCap, HoldsToTheByteOfTheScopesCap) {
+    {
+        kestrane::output_cap_scope scope(100);
+        EXPECT_EQ(kestrane::max_text_size(), 100u);
+        text whole;
+        whole.append(std::string(99, 'x')).append("y");
+        EXPECT_EQ(whole.view().size(), 100u);
+        whole.append("z");
+        EXPECT_TRUE(whole.overflowed());
+
+        text front = text::copy(std::string(100, 'x').c_str());
+        EXPECT_TRUE(front.present());
+        front.prepend("z");
+        EXPECT_TRUE(front.overflowed());
+        EXPECT_TRUE(text::borrow(std::string(101, 'x').c_str()).overflowed());
+    }
+    EXPECT_EQ(kestrane::max_text_size(), std::size_t{KESTRANE_OUTPUT_CAP_BASE});
+}
+
+// Column references as the rendering reaches them, by name.
+std::string columns_rendered;
+build_result* recording_column(builder* self, node_column_reference* node, void* data) {
+    columns_rendered += node->column_name->name;
+    return kestrane_column_reference_default_builder(self, node, data);
+}
+
+// Once a text passes the cap nothing more is rendered: the select items
+// after the one that passed it are never reached, and the whole rendering
+// fails with -3 and no text, whichever slot is asked first.
+TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
+    std::string query = "SELECT a";
+    for (int i = 0; i < 40; ++i) query += " IS TRUE";
+    query += ", b, c FROM t";
+    ASSERT_EQ(kestrane_parse(query.c_str()), 0);
+    builder* mysql = kestrane_mysql_builder_create();
+    mysql->build_column_reference = recording_column;
+    columns_rendered.clear();
+    build_result* rendered = kestrane_call_build_main(mysql, root, nullptr);
+    kestrane_builder_free(mysql);
+    kestrane_node_main_free(root);
+    root = nullptr;
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_EQ(rendered->build_result, -3);
+    EXPECT_EQ(rendered->query, nullptr);
+    std::free(rendered->query);
+    std::free(rendered);
+    EXPECT_EQ(columns_rendered.find_first_of("bc"), std::string::npos) << columns_rendered;
+    EXPECT_NE(columns_rendered.find('a'), std::string::npos);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "kestrane.h"
 #include "kestrane_parser.h"
+#include "kestrane_render_text.h"
 #include "kestrane_tree_view_builder.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(TreeView, OutputIsCapped) {
     for (int i = 0; i < 1000; ++i) moderate += ", a";
     char* output = nullptr;
     ASSERT_EQ(kestrane_translate_query(moderate.data(), &output, tree_id()), 0);
-    EXPECT_LT(std::string(output).size(), std::size_t{KESTRANE_TREE_VIEW_MAX_OUTPUT});
+    EXPECT_LT(std::string(output).size(), std::size_t{KESTRANE_OUTPUT_CAP_BASE});
     std::free(output);
 
     std::string huge = "SELECT a";
@@ -90,8 +91,10 @@ TEST(TreeView, OutputIsCapped) {
 }
 
 // A view that would pass the cap is refused before it is written, by
-// counting its size first: the count must be the size the view has.
+// counting its size first: the count must be the size the view has. It is
+// counted under the cap of a translation of the query.
 std::size_t counted(const std::string& query) {
+    const kestrane::output_cap_scope cap(kestrane::output_cap_for(query.size()));
     EXPECT_EQ(kestrane_parse(query.c_str()), 0) << query;
     const std::size_t size = kestrane::tree_view_size(root);
     kestrane_node_main_free(root);
@@ -112,10 +115,15 @@ TEST(TreeView, CapHoldsToTheByte) {
         for (int i = 1; i < items; ++i) query += ", a";
         return query;
     };
+    // The cap of a translation grows with its statement.
+    auto cap_of = [](const std::string& query) {
+        return std::size_t{KESTRANE_OUTPUT_CAP_BASE} + std::size_t{KESTRANE_OUTPUT_CAP_PER_BYTE} * query.size();
+    };
     int fits = 1, passes = 20000;
     while (passes - fits > 1) {
         const int middle = (fits + passes) / 2;
-        (counted(list_of(middle)) <= KESTRANE_TREE_VIEW_MAX_OUTPUT ? fits : passes) = middle;
+        const std::string query = list_of(middle);
+        (counted(query) <= cap_of(query) ? fits : passes) = middle;
     }
     char* output = nullptr;
     std::string query = list_of(fits);
@@ -123,7 +131,7 @@ TEST(TreeView, CapHoldsToTheByte) {
     const std::size_t written = std::string(output).size();
     std::free(output);
     EXPECT_EQ(written, counted(query));
-    EXPECT_GT(written, KESTRANE_TREE_VIEW_MAX_OUTPUT - 2u * static_cast<unsigned>(fits) * 40u);
+    EXPECT_GT(written, cap_of(query) - 2u * static_cast<unsigned>(fits) * 40u);
 
     query = list_of(passes);
     output = nullptr;
