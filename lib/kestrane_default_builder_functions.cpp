@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kestrane_builder.h"
+#include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
@@ -42,6 +43,27 @@ constexpr std::array kKnownFunctions{
 };
 constexpr kestrane::name_index<kKnownFunctions.size(), kestrane::letter_case::ignored> kFunctionNames{
     kKnownFunctions, &known_function::name};
+
+/* The call being handed over to a function slot, with its name as the
+ * function-call slot rendered it (see call_name); NULL while none is. */
+struct handed_call {
+    const node_function_call* call;
+    text name;
+    int code;
+};
+thread_local handed_call* handing_over = nullptr;
+
+/* Hands the call over to the function's slot, which takes it whole: its
+ * result is the call's, text, code and all. `name` is the call's name as
+ * rendered, with its code. */
+build_result* hand_over(builder* self, node_function_call* call, const known_function& function, text name,
+                        int name_code) {
+    handed_call handed{call, std::move(name), name_code};
+    handed_call* const outer = std::exchange(handing_over, &handed);
+    build_result* result = function.call(self, call, nullptr);
+    handing_over = outer;
+    return result;
+}
 
 /* A name that rendered no text, or one between quotes, matches nothing. */
 const known_function* find_function(const text& name) {
@@ -124,6 +146,30 @@ void close_call(builder*, kestrane::spine::level& at, slot_result&, text& inner,
 
 constexpr kestrane::spine::form kCallLevel{open_call, close_call};
 
+/* A call whose function slot the builder fills, as the bottom of a spine:
+ * its name, rendered when it was classified, goes with the call to the
+ * function's slot, whose text is the expression's, as the standard
+ * expression slot would write it: with the call's type, or without text
+ * and with code -2 when the function's slot gave neither text nor code. */
+bool open_hand_over(builder*, kestrane::spine::level& at, slot_result&) {
+    at.deep = nullptr;
+    return true;
+}
+
+void close_hand_over(builder* self, kestrane::spine::level& at, slot_result& result, text& inner, int) {
+    node_function_call* call = at.node->function_call;
+    const auto& function = *static_cast<const known_function*>(at.row);
+    const std::size_t codes = result.codes();
+    inner = result.take_call([&] { return hand_over(self, call, function, std::move(at.before), at.before_code); });
+    if (inner.present()) {
+        at.node->sql_type = call->sql_type;
+    } else if (result.codes() == codes) {
+        result.fail();
+    }
+}
+
+constexpr kestrane::spine::form kHandOverLevel{open_hand_over, close_hand_over};
+
 }  // namespace
 
 namespace kestrane::spine {
@@ -136,8 +182,8 @@ bool classify_call(builder* self, node_expression* node, level& into) {
     text name = scratch.render(self, node->function_call->function_name);
     const known_function* function = find_function(name);
     /* A builder that fills the function's slot takes the call over. */
-    if (function != nullptr && function->implements(self) != 0) return false;
-    into.shape = &kCallLevel;
+    const bool handed_over = function != nullptr && function->implements(self) != 0;
+    into.shape = handed_over ? &kHandOverLevel : &kCallLevel;
     into.row = function;
     into.before = std::move(name);
     into.before_code = scratch.code();
@@ -146,14 +192,24 @@ bool classify_call(builder* self, node_expression* node, level& into) {
 
 }  // namespace kestrane::spine
 
+kestrane::text kestrane::call_name(slot_result& result, builder* self, node_function_call* call) {
+    if (handing_over == nullptr || handing_over->call != call || !handing_over->name.present())
+        return result.render(self, call->function_name);
+    if (handing_over->code != 0) result.fail(handing_over->code);
+    return std::move(handing_over->name);
+}
+
 extern "C" {
 
 build_result* kestrane_function_call_default_builder(builder* self, node_function_call* node, void*) {
     const known_function* function = nullptr;
+    text name;
+    int name_code = 0;
     {
         slot_result result;
         if (!result.ready(node->function_name)) return result.release();
-        text name = result.render(self, node->function_name);
+        name = result.render(self, node->function_name);
+        name_code = result.code();
         function = find_function(name);
         if (function == nullptr || function->implements(self) == 0) {
             /* Every argument form present is rendered, for its code; the
@@ -178,9 +234,9 @@ build_result* kestrane_function_call_default_builder(builder* self, node_functio
             return result.finish(std::move(name) + "(" + std::move(argument) + ")");
         }
     }
-    /* The function's slot takes the call over, result and type alike; what
-     * was rendered here is dropped. */
-    return function->call(self, node, nullptr);
+    /* The function's slot takes the call over, result and type alike; the
+     * name goes with it, for a slot that writes it. */
+    return hand_over(self, node, *function, std::move(name), name_code);
 }
 
 build_result* kestrane_using_argument_default_builder(builder* self, node_using_argument* node, void*) {

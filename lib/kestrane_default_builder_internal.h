@@ -23,6 +23,16 @@ operator_slot find_operator_slot(const char* name);
  * when neither is there. */
 text select_item_text(text value, text name);
 
+/*
+ * The name of a call, for a function slot that writes it (MySQL's log of
+ * two arguments): as the standard function-call slot rendered it through
+ * the identifier slot before it handed the call over, so that the name is
+ * rendered once; rendered now, through the identifier slot, when the
+ * function slot was reached some other way. The name's code is merged
+ * into `result` either way.
+ */
+text call_name(slot_result& result, builder* self, node_function_call* call);
+
 }  // namespace kestrane
 
 #endif

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_types.h"
@@ -149,7 +150,7 @@ build_result* kestrane_function_log_mysql_builder(builder* self, node_function_c
     if (has_one_argument(node)) return render_last_argument(self, node, kLog10);
     slot_result result;
     if (last_argument(result, node) == nullptr) return result.release();
-    text name = result.render(self, node->function_name);
+    text name = kestrane::call_name(result, self, node);
     return render_whole_list(result, self, node, std::move(name), KESTRANE_TYPE_FLOAT8);
 }
 

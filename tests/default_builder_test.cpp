@@ -5,11 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "kestrane.h"
 #include "kestrane_builder.h"
+#include "kestrane_mysql_builder.h"
+#include "kestrane_parser.h"
 #include "kestrane_postgresql_builder.h"
+#include "kestrane_type_view_builder.h"
 #include "tree_factory.h"
 
 namespace {
@@ -1093,6 +1098,80 @@ TEST(DerivedBuilder, FilledFunctionSlotTakesTheCallOver) {
         release(expression);
     }
     kestrane_builder_free(derived);
+}
+
+// A call's name is rendered through the identifier slot once, whether the
+// call is written generically or handed to a function slot that the
+// builder fills, wherever the call stands (alone, as an operand, in an
+// argument), and whether the function slot writes the name itself (MySQL's
+// log of two arguments) or not. The text is the one the builder gives
+// without the counting.
+std::map<const node_identifier*, int> names_rendered;
+kestrane_build_identifier_function counted_slot = nullptr;
+build_result* name_counting_identifier(builder* self, node_identifier* node, void* data) {
+    ++names_rendered[node];
+    return counted_slot(self, node, data);
+}
+build_result* cube_root_slot(builder*, node_function_call* node, void*) {
+    node->sql_type = KESTRANE_TYPE_FLOAT8;
+    build_result* result = kestrane_build_result_create();
+    result->query = strdup("CUBE_ROOT");
+    return result;
+}
+// A standard or type-view builder that takes cbrt over.
+builder* standard_with_cube_root() {
+    builder* made = kestrane_default_builder_create();
+    made->build_function_cbrt = cube_root_slot;
+    return made;
+}
+builder* type_view_with_cube_root() {
+    builder* made = kestrane_type_view_builder_create();
+    made->build_function_cbrt = cube_root_slot;
+    return made;
+}
+
+std::string rendered(builder* (*create)(), const char* query, bool counting) {
+    EXPECT_EQ(kestrane_parse(query), 0) << query;
+    builder* made = create();
+    if (counting) {
+        counted_slot = made->build_identifier;
+        made->build_identifier = name_counting_identifier;
+    }
+    Output out = take(kestrane_call_build_main(made, root, nullptr));
+    kestrane_builder_free(made);
+    kestrane_node_main_free(root);
+    root = nullptr;
+    EXPECT_EQ(out.code, 0) << query;
+    return out.text;
+}
+
+TEST(FunctionCall, NameIsRenderedOnce) {
+    const struct {
+        const char* builder_name;
+        builder* (*create)();
+        std::vector<const char*> queries;
+    } cases[] = {
+        {"mysql",
+         kestrane_mysql_builder_create,
+         {"SELECT cbrt(a)", "SELECT log(2, a)", "SELECT LOG(2, a) + 1", "SELECT random()", "SELECT upper(a)",
+          "SELECT b + cbrt(a)", "SELECT (cbrt(a))", "SELECT f(b, cbrt(a))", "SELECT coalesce(cbrt(a), 1)",
+          "SELECT -cbrt(a)", "SELECT extract(second FROM a)", "SELECT cbrt(cbrt(a))"}},
+        {"standard taking cbrt over",
+         standard_with_cube_root,
+         {"SELECT cbrt(a)", "SELECT b + cbrt(a)", "SELECT f(b, cbrt(a))", "SELECT upper(a)"}},
+        {"type view taking cbrt over",
+         type_view_with_cube_root,
+         {"SELECT cbrt(a)", "SELECT b + cbrt(a)", "SELECT f(b, cbrt(a))", "SELECT upper(a)"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* query : c.queries) {
+            SCOPED_TRACE(std::string(c.builder_name) + ": " + query);
+            const std::string expected = rendered(c.create, query, false);
+            names_rendered.clear();
+            EXPECT_EQ(rendered(c.create, query, true), expected);
+            for (const auto& [name, times] : names_rendered) EXPECT_EQ(times, 1) << name->name;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -137,6 +138,117 @@ TEST(TreeView, CapHoldsToTheByte) {
     output = nullptr;
     EXPECT_EQ(kestrane_translate_query(query.data(), &output, tree_id()), -3);
     EXPECT_EQ(output, nullptr);
+}
+
+}  // namespace
+
+// ---- the renderers in other builder records ---------------------------------------
+
+namespace {
+
+// The view of SELECT a FROM t, with the line of each identifier given: the
+// first names the column, the second the table.
+std::string view_with_identifiers(const std::string& column, const std::string& table) {
+    return "main [0]\n"
+           "  select [0]\n"
+           "    distinct_select_list [0]\n"
+           "      select_list [0]\n"
+           "        select_item [0]\n"
+           "          expression [0]\n"
+           "            column_reference [0]\n" +
+           column +
+           "    tables [0]\n"
+           "      tables_list [0]\n"
+           "        table [0]\n" +
+           table;
+}
+
+// A caller's slots that wrap a renderer of the view: each calls it through
+// its own function, as a caller's code may, and marks the text it returns.
+build_result* marked(build_result* rendered, const char* before, const char* after) {
+    std::string text = before;
+    if (rendered->query != nullptr) text += rendered->query;
+    text += after;
+    std::free(rendered->query);
+    rendered->query = strdup(text.c_str());
+    return rendered;
+}
+build_result* wrapped_identifier(builder* self, node_identifier* node, void* spaces) {
+    return marked(kestrane_identifier_tree_view(self, node, spaces), "<", ">");
+}
+build_result* wrapped_tables(builder* self, node_tables* node, void* spaces) {
+    return marked(kestrane_tables_tree_view(self, node, spaces), "{\n", "}\n");
+}
+
+std::string rendered_text(build_result* rendered) {
+    EXPECT_NE(rendered, nullptr);
+    if (rendered == nullptr) return "(no result)";
+    EXPECT_EQ(rendered->build_result, 0);
+    std::string text = rendered->query != nullptr ? rendered->query : "(no text)";
+    std::free(rendered->query);
+    std::free(rendered);
+    return text;
+}
+
+// A child rendered by a slot that is not the view's own renderer has its
+// text at its place, and a renderer called on its own, from a caller's
+// slot, returns its subtree's text.
+TEST(TreeView, ChildrenOfOtherSlotsKeepTheirText) {
+    const struct {
+        const char* what;
+        void (*change)(builder*);
+        std::string expected;
+    } cases[] = {
+        {"the view's own slots", [](builder*) {},
+         view_with_identifiers("              identifier [0]\n", "          identifier [0]\n")},
+        {"the standard identifier slot",
+         [](builder* made) { made->build_identifier = kestrane_identifier_default_builder; },
+         view_with_identifiers("a", "t")},
+        {"a caller's slot around the view's identifier renderer",
+         [](builder* made) { made->build_identifier = wrapped_identifier; },
+         view_with_identifiers("<              identifier [0]\n>", "<          identifier [0]\n>")},
+        {"a caller's slot around a renderer with children",
+         [](builder* made) { made->build_tables = wrapped_tables; },
+         "main [0]\n"
+         "  select [0]\n"
+         "    distinct_select_list [0]\n"
+         "      select_list [0]\n"
+         "        select_item [0]\n"
+         "          expression [0]\n"
+         "            column_reference [0]\n"
+         "              identifier [0]\n"
+         "{\n"
+         "    tables [0]\n"
+         "      tables_list [0]\n"
+         "        table [0]\n"
+         "          identifier [0]\n"
+         "}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(kestrane_parse("SELECT a FROM t"), 0);
+        builder* made = kestrane_tree_view_builder_create();
+        c.change(made);
+        EXPECT_EQ(rendered_text(kestrane_call_build_main(made, root, nullptr)), c.expected);
+        kestrane_builder_free(made);
+        kestrane_node_main_free(root);
+        root = nullptr;
+    }
+}
+
+// A renderer of the view put in another builder record uses nothing but
+// what every record has: its children are rendered by that record's slots.
+TEST(TreeView, RendererWorksInAnyBuilderRecord) {
+    ASSERT_EQ(kestrane_parse("SELECT a FROM t AS u"), 0);
+    builder* standard = kestrane_default_builder_create();
+    standard->build_table = kestrane_table_tree_view;
+    node_table* table = root->select->tables->tables_list->table;
+    EXPECT_EQ(rendered_text(kestrane_call_build_table(standard, table, reinterpret_cast<void*>(2))), "  table [0]\ntu");
+    // In a whole statement, where the standard slots pass no indentation.
+    EXPECT_EQ(rendered_text(kestrane_call_build_main(standard, root, nullptr)), "SELECT a FROM table [0]\ntu");
+    kestrane_builder_free(standard);
+    kestrane_node_main_free(root);
+    root = nullptr;
 }
 
 }  // namespace
