@@ -1,5 +1,5 @@
 // Scaling: whole translations (parse and render) of statements from 1 KB
-// to 1 MB, of six shapes that grow without bound, through each of the four
+// to 1 MB, of seven shapes that grow without bound, through each of the four
 // builders. The time per byte of statement must stay flat across the
 // range: a shape whose time grows faster than its length has a join, a
 // rescan or an allocation that repeats per level.
@@ -8,7 +8,7 @@
 // inverse), out_bytes (the length of the translation) and ns_per_out_byte.
 // The tree view's output grows with the depth of the tree times its lines,
 // so its time follows the output, not the statement; where the view would
-// pass its 64 MiB cap the translation fails with -3, which the label says.
+// pass the output cap the translation fails with -3, which the label says.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -51,6 +51,22 @@ std::string nesting(std::size_t size) {
         for (std::size_t i = 0; i < depth; ++i) query += "f((";
         query += "a";
         for (std::size_t i = 0; i < depth; ++i) query += "))";
+    }
+    return query;
+}
+
+// Calls nesting in their first argument, coalesce(coalesce((...a...), 1),
+// 1): nests up to 3000 levels, then starts another such item, as above.
+std::string first_argument_nesting(std::size_t size) {
+    constexpr std::size_t kDeepest = 3000;
+    constexpr std::size_t kLevel = 13;  // "coalesce(" and ", 1)"
+    std::string query = "SELECT ";
+    for (std::size_t item = 0; query.size() < size; ++item) {
+        const std::size_t depth = std::min(kDeepest, (size - query.size()) / kLevel + 1);
+        if (item > 0) query += ", ";
+        for (std::size_t i = 0; i < depth; ++i) query += "coalesce(";
+        query += "a";
+        for (std::size_t i = 0; i < depth; ++i) query += ", 1)";
     }
     return query;
 }
@@ -110,6 +126,7 @@ struct named_shape {
 constexpr named_shape kShapes[] = {
     {"select_list", select_list}, {"or_chain", or_chain},   {"nesting", nesting},
     {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
+    {"first_argument_nesting", first_argument_nesting},
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 

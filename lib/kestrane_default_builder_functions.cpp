@@ -124,20 +124,51 @@ bool is_plain_call(builder* self, const node_expression* expression) {
            self->build_expressions_list == kestrane_expressions_list_default_builder;
 }
 
+/* The argument record whose expression the spine follows into: the last
+ * argument that may nest, or the last argument when none may. Only the
+ * records the standard list slot renders are looked at: the search stops
+ * at an argument missing its expression, where that slot stops. */
+node_expressions_list* deep_argument(builder* self, node_expressions_list* head) {
+    for (node_expressions_list* at = head; at != nullptr && at->expression != nullptr; at = at->expressions_list)
+        if (kestrane::spine::might_nest(self, at->expression)) return at;
+    return head;
+}
+
 /* The name is rendered (with its code) when the call is classified; the
- * earlier arguments now; the last argument is the deep part. */
+ * arguments before the deep one now, through the list slot as the call's
+ * list would render them; those after it as the level closes. */
 bool open_call(builder* self, kestrane::spine::level& at, slot_result& result) {
     node_function_call* call = at.node->function_call;
     if (at.before_code != 0) result.fail(at.before_code);
-    text earlier = result.render(self, call->expressions_list->expressions_list);
+    node_expressions_list* deep = deep_argument(self, call->expressions_list);
+    text earlier = result.render(self, deep->expressions_list);
     at.before.append("(");
-    if (earlier.present()) at.before.append(earlier.view()).append(", ");
-    at.deep = call->expressions_list->expression;
+    at.listed = earlier.present();
+    if (at.listed) at.before.append(earlier.view()).append(", ");
+    at.deep = deep->expression;
+    at.place = deep;
     return true;
 }
 
-void close_call(builder*, kestrane::spine::level& at, slot_result&, text& inner, int) {
+/* The arguments after the deep one, in their order, each joined as the list
+ * slot joins an argument to those before it: after ", " when those gave
+ * text, else alone. The chain runs from the last argument back, so the
+ * records are gathered first. */
+void close_call(builder* self, kestrane::spine::level& at, slot_result& result, text& inner, int) {
     node_function_call* call = at.node->function_call;
+    kestrane::block_stack<node_expressions_list*> after;
+    for (node_expressions_list* record = call->expressions_list; record != at.place; record = record->expressions_list)
+        after.push(record);
+    bool listed = at.listed || inner.present();
+    for (std::size_t remaining = after.size(); remaining > 0;) {
+        text argument = result.render(self, after[--remaining]->expression);
+        if (listed) {
+            inner.append(", ").append(argument.view());
+        } else {
+            inner = std::move(argument);
+            listed = inner.present();
+        }
+    }
     const auto* function = static_cast<const known_function*>(at.row);
     call->sql_type = function != nullptr ? function->rule(call) : KESTRANE_TYPE_UNKNOWN;
     inner.prepend(at.before.view()).append(")");

@@ -119,6 +119,8 @@ struct kept_level {
     int before; /* index of the text rendered before, or -1 */
     bool annotated;
     bool deep_second;
+    bool listed;
+    const void* place;
 };
 
 }  // namespace
@@ -173,7 +175,7 @@ build_result* render_levels(builder* self, level top, level second, slot_result&
             befores.push(std::move(at.before));
         }
         levels.push({at.node, at.shape, at.row, at.codes_at_open, at.before_type, before, at.annotated,
-                     at.deep_second});
+                     at.deep_second, at.listed, at.place});
         if (!complete) break;
         if (opened) {
             at = std::move(second);
@@ -205,6 +207,8 @@ build_result* render_levels(builder* self, level top, level second, slot_result&
         closing.before_type = kept.before_type;
         closing.annotated = kept.annotated;
         closing.deep_second = kept.deep_second;
+        closing.listed = kept.listed;
+        closing.place = kept.place;
         if (kept.before >= 0) closing.before = std::move(befores[static_cast<std::size_t>(kept.before)]);
         kept.shape->close(self, closing, result, inner, inner_type);
         if (kept.annotated) annotate(kept.node, inner);

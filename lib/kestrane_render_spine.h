@@ -3,7 +3,7 @@
  *
  * Expressions nest: a chain a OR b OR c holds each OR in the first operand
  * of the next, parentheses hold an expression, a cast holds its operand, a
- * call its last argument, and so on down. Rendered through the builder,
+ * call one of its arguments, and so on down. Rendered through the builder,
  * each level is a slot call that receives the finished text of the level
  * below and copies it into its own: one stack frame and one copy of all
  * the text below per level, so a chain 100,000 long needs a deep stack and
@@ -25,6 +25,10 @@
  * A level is one expression node (an operator, parentheses, a cast leaf or
  * a call leaf) reached through the builder's expression slot, or the node
  * a slot function was called with when the walk starts in that function.
+ * An infix operator's deep part is the operand that nests, a call's the
+ * last of its arguments that nests (or its last), so that a nesting in any
+ * argument (coalesce(coalesce(..., 1), 1)) costs no stack and no copy of
+ * the text below per level either.
  */
 #ifndef KESTRANE_RENDER_SPINE_H
 #define KESTRANE_RENDER_SPINE_H
@@ -54,6 +58,8 @@ struct level {
     const void* row = nullptr; /* what the form needs to know of its slot */
     bool annotated = false;    /* the type view writes the type around it */
     bool deep_second = false;  /* the deep operand is expression_2 */
+    bool listed = false;       /* a call: arguments before the deep one gave text */
+    const void* place = nullptr; /* a call: the argument record of the deep one */
     node_expression* deep = nullptr;
     text before;         /* the parts rendered before the deep one */
     int before_type = 0; /* the type of the operand rendered before */

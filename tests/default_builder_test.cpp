@@ -933,6 +933,21 @@ const EquivalenceCase kEquivalence[] = {
                                                    &node_when_list::when_item, when(num("4"), num("5")));
          return in_statement(call("sum", {made, failing(nullptr), col("b"), num("6")}));
      }},
+    // Calls that nest in an argument before their last: arguments without
+    // text (an unknown operator, a failing cast) before, at and after the
+    // nesting one; an argument record without its expression below it and
+    // above it; sum's type read from its last argument, rendered after the
+    // nesting one.
+    {"calls_nesting_in_earlier_arguments",
+     [] {
+         node_expression* unknown = op("no_such", col("x"));
+         node_expression* chain = call("g", {failing(nullptr), num("1")});
+         chain = call("f", {chain, op("no_such", col("y")), unknown, num("2")});
+         chain = call("f", {op("no_such", col("z")), chain, col("b")});
+         chain = call("f", {num("3"), nullptr, chain, num("4")});
+         node_expression* above = call("f", {call("g", {col("d")}), nullptr, num("5")});
+         return in_statement(op("addition", call("sum", {chain, col("c"), num("6")}), above));
+     }},
 };
 
 TEST(Equivalence, LoopsRenderExactlyAsTheRecursion) {

@@ -1,5 +1,5 @@
 // Lists and expression spines (operator chains leaning either way,
-// parentheses, prefix operators, casts, calls in their last argument)
+// parentheses, prefix operators, casts, calls in any argument)
 // render without one stack frame per element, so they translate at any
 // length on any stack; every other nesting recurses, on private stacks
 // once the thread's runs short, and a tree too deep even for those fails
@@ -121,6 +121,12 @@ std::string repeated(const char* piece, int times) {
     return text;
 }
 
+// f(f(a, 1), 1) ...
+const Shape kFirstArgumentCalls = {
+    "first_argument_calls",
+    [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e, num("1")}); })); },
+    [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(", 1)", depth); }};
+
 // Spines: each level holds the next in the one sub-expression the loop
 // follows.
 const Shape kSpineShapes[] = {
@@ -133,6 +139,12 @@ const Shape kSpineShapes[] = {
      [](int depth) { return "SELECT " + repeated("NOT ", depth) + "a"; }},
     {"nested_calls", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e}); })); },
      [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(")", depth); }},
+    kFirstArgumentCalls,
+    {"middle_argument_calls",
+     [](int depth) {
+         return in_select(nested(depth, [](node_expression* e, int) { return call("f", {col("b"), e, num("1")}); }));
+     },
+     [](int depth) { return "SELECT " + repeated("f(b, ", depth) + "a" + repeated(", 1)", depth); }},
     {"cast_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return cast(e, "int"); })); },
      [](int depth) { return "SELECT " + repeated("CAST(", depth) + "a" + repeated(" AS INT4)", depth); }},
     {"mixed_spine",
@@ -160,16 +172,18 @@ const Shape kSpineShapes[] = {
 };
 
 // Nestings that recurse through the builder: CASE inside CASE, and a call
-// in the first of two arguments.
+// whose every argument nests, each level holding the next in its first.
 const Shape kRecursiveShapes[] = {
     {"nested_case",
      [](int depth) {
          return in_select(nested(depth, [](node_expression* e, int) { return case_of(nullptr, {when(e, num("1"))}); }));
      },
      [](int depth) { return "SELECT " + repeated("CASE WHEN ", depth) + "a" + repeated(" THEN 1  END", depth); }},
-    {"first_argument_calls",
-     [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e, num("1")}); })); },
-     [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(", 1)", depth); }},
+    {"calls_nesting_in_every_argument",
+     [](int depth) {
+         return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e, paren(col("b"))}); }));
+     },
+     [](int depth) { return "SELECT " + repeated("f(", depth) + "a" + repeated(", (b))", depth); }},
 };
 
 Output render(node_main* query) {
@@ -348,6 +362,12 @@ std::string annotated_or_chain_text(int items) {
     return text;
 }
 
+// f(f(a, 1), 1) ...: a call of unknown type, so an empty type name, around
+// each level; the constant's type around each 1.
+std::string annotated_first_argument_calls_text(int items) {
+    return "SELECT " + repeated(" ( f(", items) + " ( a ) " + repeated(", INT8 ( 1 ) ) ) ", items);
+}
+
 // The builders derived from the standard one walk their own slots' spines
 // in loops as well.
 TEST(RenderDepth, DerivedBuildersTranslateLongChainsOnASmallStack) {
@@ -360,6 +380,10 @@ TEST(RenderDepth, DerivedBuildersTranslateLongChainsOnASmallStack) {
             {"mysql arithmetic", kestrane_mysql_builder_create, {"addition", long_addition_chain, addition_chain_text}},
             {"mysql concatenation", kestrane_mysql_builder_create, {"concatenation", long_concatenation, concat_text}},
             {"type view", kestrane_type_view_builder_create, {"or_chain", long_or_chain, annotated_or_chain_text}},
+            {"type view",
+             kestrane_type_view_builder_create,
+             {"first_argument_calls", kFirstArgumentCalls.make, annotated_first_argument_calls_text}},
+            {"mysql", kestrane_mysql_builder_create, kFirstArgumentCalls},
         };
         for (const auto& c : cases) {
             for (int items : {3, 100000}) {
