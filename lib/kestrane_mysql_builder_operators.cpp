@@ -38,13 +38,27 @@ void append_filled(text& filled, std::string_view form, std::size_t at, std::spa
     }
 }
 
+/* The bytes that append_filled appends. */
+std::size_t filled_size(std::string_view form, std::size_t at, std::span<const text> operands) {
+    std::size_t size = 0;
+    for (std::size_t mark; at < form.size(); at = mark + 2) {
+        mark = form.find('$', at);
+        if (mark == std::string_view::npos) return size + (form.size() - at);
+        size += (mark - at) + operands[static_cast<std::size_t>(form[mark + 1] - '1')].view().size();
+    }
+    return size;
+}
+
 }  // namespace
 
 /*
  * A form with its operands' texts put in: "$k" stands for operand k. A
  * form that begins with its first operand and names it only there grows
  * that operand's text in place, so a chain of such operators costs the
- * length of its text, not the square of it.
+ * length of its text, not the square of it. The room for the whole is
+ * made first: the text is copied once, and a form that repeats an operand
+ * (and so doubles its text, level after level) passes the output cap
+ * before anything of it is copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
     text filled;
@@ -53,6 +67,7 @@ text fill(std::string_view form, std::span<text> operands) {
         filled = std::move(operands[0]);
         at = 2;
     }
+    filled.reserve(filled_size(form, at, operands));
     append_filled(filled, form, at, operands);
     return filled;
 }

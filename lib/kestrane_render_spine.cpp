@@ -146,6 +146,7 @@ build_result* render(builder* self, level top) {
             !classify(self, top.deep, annotated, next)) {
             int inner_type = 0;
             text inner = result.render(self, top.deep, inner_type);
+            if (rendering.stopped != 0) return result.release();
             top.shape->close(self, top, result, inner, inner_type);
             if (top.annotated) annotate(top.node, inner);
             return result.finish(std::move(inner));
@@ -176,6 +177,10 @@ build_result* render_levels(builder* self, level top, level second, slot_result&
         }
         levels.push({at.node, at.shape, at.row, at.codes_at_open, at.before_type, before, at.annotated,
                      at.deep_second, at.listed, at.place});
+        /* A stopped rendering renders nothing more: neither the levels
+         * below nor the closing of those above (whose text would grow
+         * again from what was left). */
+        if (rendering.stopped != 0) return result.release();
         if (!complete) break;
         if (opened) {
             at = std::move(second);
@@ -197,7 +202,7 @@ build_result* render_levels(builder* self, level top, level second, slot_result&
         if (kept.annotated) annotate(kept.node, inner);
         inner_type = kept.node->sql_type;
     }
-    while (remaining > 0) {
+    while (remaining > 0 && rendering.stopped == 0) {
         const kept_level& kept = levels[--remaining];
         level closing;
         closing.node = kept.node;

@@ -80,6 +80,13 @@ void text::reserve_more(std::size_t more) {
     capacity_ = std::min(malloc_usable_size(grown_block) - front_, max_text_size() + 1);
 }
 
+text& text::reserve(std::size_t more) {
+    if (!fits(more)) return *this;
+    reserve_more(more);
+    data_[size_] = '\0';
+    return *this;
+}
+
 text& text::append_growing(std::string_view piece) {
     if (!fits(piece.size())) return *this;
     reserve_more(piece.size());

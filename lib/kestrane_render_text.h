@@ -171,6 +171,12 @@ public:
     /* Puts a piece in front; an absent text becomes present. */
     text& prepend(std::string_view piece);
 
+    /* Makes room for `more` bytes after the text, so that appending them
+     * moves the text no more; an absent text becomes present, as appending
+     * makes it. A text that would pass the cap with them overflows now,
+     * before anything is copied. */
+    text& reserve(std::size_t more);
+
 private:
     char* block() const { return data_ == nullptr ? nullptr : data_ - front_; }
     void take_over(text& other) {
