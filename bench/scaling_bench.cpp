@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "kestrane.h"
 
@@ -38,38 +39,28 @@ std::string or_chain(std::size_t size) {
     return query;
 }
 
-// Calls in parentheses in calls, f((f((...a...)))): nests as deep as the
-// statement's size allows, up to 3000 levels (the grammar's stack holds
-// fewer than 10000 entries), then starts another such item.
-std::string nesting(std::size_t size) {
+// Items of `open` ... a ... `close` nested as deep as the statement's size
+// allows, up to 3000 levels (the grammar's stack holds fewer than 10000
+// entries), then another such item.
+std::string nested_items(std::size_t size, std::string_view open, std::string_view close) {
     constexpr std::size_t kDeepest = 3000;
-    constexpr std::size_t kLevel = 5;  // "f((" and "))"
+    const std::size_t level = open.size() + close.size();
     std::string query = "SELECT ";
     for (std::size_t item = 0; query.size() < size; ++item) {
-        const std::size_t depth = std::min(kDeepest, (size - query.size()) / kLevel + 1);
+        const std::size_t depth = std::min(kDeepest, (size - query.size()) / level + 1);
         if (item > 0) query += ", ";
-        for (std::size_t i = 0; i < depth; ++i) query += "f((";
+        for (std::size_t i = 0; i < depth; ++i) query += open;
         query += "a";
-        for (std::size_t i = 0; i < depth; ++i) query += "))";
+        for (std::size_t i = 0; i < depth; ++i) query += close;
     }
     return query;
 }
 
-// Calls nesting in their first argument, coalesce(coalesce((...a...), 1),
-// 1): nests up to 3000 levels, then starts another such item, as above.
-std::string first_argument_nesting(std::size_t size) {
-    constexpr std::size_t kDeepest = 3000;
-    constexpr std::size_t kLevel = 13;  // "coalesce(" and ", 1)"
-    std::string query = "SELECT ";
-    for (std::size_t item = 0; query.size() < size; ++item) {
-        const std::size_t depth = std::min(kDeepest, (size - query.size()) / kLevel + 1);
-        if (item > 0) query += ", ";
-        for (std::size_t i = 0; i < depth; ++i) query += "coalesce(";
-        query += "a";
-        for (std::size_t i = 0; i < depth; ++i) query += ", 1)";
-    }
-    return query;
-}
+// Calls in parentheses in calls, f((f((...a...)))).
+std::string nesting(std::size_t size) { return nested_items(size, "f((", "))"); }
+
+// Calls nesting in their first argument, coalesce(coalesce(...a..., 1), 1).
+std::string first_argument_nesting(std::size_t size) { return nested_items(size, "coalesce(", ", 1)"); }
 
 // SELECT 'xxx...'
 std::string literal(std::size_t size) { return "SELECT '" + std::string(size, 'x') + "'"; }
