@@ -208,9 +208,11 @@ void expect_translated(const Shape (&shapes)[N], int size) {
     }
 }
 
-// A hundred thousand elements need no more stack than ten.
+// A hundred thousand elements need no more stack than ten: they render on
+// the thread's small stack alone, without a private one.
 TEST(RenderDepth, ListsAndSpinesTranslateAtAnyLengthOnASmallStack) {
     on_stack_of(kSmallStack, [] {
+        const kestrane::private_stack_limit none(0);
         expect_translated(kLongShapes, 100000);
         expect_translated(kSpineShapes, 100000);
     });
@@ -369,9 +371,10 @@ std::string annotated_first_argument_calls_text(int items) {
 }
 
 // The builders derived from the standard one walk their own slots' spines
-// in loops as well.
+// in loops as well, on the thread's stack alone.
 TEST(RenderDepth, DerivedBuildersTranslateLongChainsOnASmallStack) {
     on_stack_of(kSmallStack, [] {
+        const kestrane::private_stack_limit none(0);
         const struct {
             const char* what;
             builder* (*create)();
