@@ -17,6 +17,17 @@
 #define KESTRANE_ASAN 0
 #endif
 
+/* Under valgrind, a stack that the program switches to must be announced,
+ * or every access to it reads as one below the stack pointer. The header
+ * holds macros that do nothing outside valgrind; without it, nothing is
+ * announced. */
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define KESTRANE_VALGRIND 1
+#else
+#define KESTRANE_VALGRIND 0
+#endif
+
 namespace kestrane {
 
 namespace {
@@ -156,11 +167,17 @@ bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argu
     set_room_window(false);
     deepest = window.high;
     starting = &call;
+#if KESTRANE_VALGRIND
+    const unsigned valgrind_stack = VALGRIND_STACK_REGISTER(low, low + size);
+#endif
 #if KESTRANE_ASAN
     void* fake_stack = nullptr;
     __sanitizer_start_switch_fiber(&fake_stack, low, size);
 #endif
     swapcontext(&call.caller, &call.callee);
+#if KESTRANE_VALGRIND
+    VALGRIND_STACK_DEREGISTER(valgrind_stack);
+#endif
 #if KESTRANE_ASAN
     __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
     {
