@@ -45,7 +45,8 @@ char* kestrane_print(void* count, char* string, int result);
 
 namespace kestrane {
 /* The size in bytes of the view of the statement `root`, counted without
- * writing it; the count stops once it passes the cap. */
+ * writing it; the count stops once it passes the cap of the rendering
+ * under way (kestrane::max_text_size). */
 std::size_t tree_view_size(const node_main* root);
 }  // namespace kestrane
 #endif
