@@ -95,14 +95,37 @@ struct leaf_slots {
  * rather than overflow the stack or leave a text with a hole in it.
  */
 template <typename Body>
-bool on_stack_with_room(Body&& body) {
-    if (stack_has_room()) {
-        body();
-        return true;
-    }
+[[gnu::noinline, gnu::cold]] bool on_new_stack(Body& body) {
     if (run_on_new_stack(body)) return true;
     stop_rendering(missing_part);
     return false;
+}
+template <typename Body>
+bool on_stack_with_room(Body&& body) {
+    if (stack_has_room()) [[likely]] {
+        body();
+        return true;
+    }
+    return on_new_stack(body);
+}
+
+/* The same for a child's dispatch, which every child but a leaf passes
+ * through: the usual case is the bare call, and the call's record for the
+ * switch is only made apart from it. */
+template <typename Node>
+[[gnu::noinline, gnu::cold]] bool dispatch_on_new_stack(builder* self, Node* child, void* data,
+                                                         build_result*& rendered) {
+    auto body = [&] { rendered = dispatch(self, child, data); };
+    return on_new_stack(body);
+}
+template <typename Node>
+[[gnu::always_inline]] inline bool dispatch_with_room(builder* self, Node* child, void* data,
+                                                      build_result*& rendered) {
+    if (stack_has_room()) [[likely]] {
+        rendered = dispatch(self, child, data);
+        return true;
+    }
+    return dispatch_on_new_stack(self, child, data, rendered);
 }
 
 /*
@@ -175,7 +198,7 @@ public:
         for (const leaf_slot<Node>& leaf : leaf_slots<Node>::all)
             if (slot_of(self, child) == leaf.slot) return take(leaf.write(child), child, type);
         build_result* rendered = nullptr;
-        if (!on_stack_with_room([&] { rendered = dispatch(self, child, data); })) return text();
+        if (!dispatch_with_room(self, child, data, rendered)) return text();
         if (rendered != nullptr) type = child->sql_type;
         return take(rendered);
     }
