@@ -27,25 +27,28 @@ namespace kestrane::mysql {
 
 namespace {
 
-/* Appends `form` from `at` on to `filled`, the operands' texts put in. */
-void append_filled(text& filled, std::string_view form, std::size_t at, std::span<const text> operands) {
+/* Hands `piece` the pieces of `form` from `at` on, in order: the form's
+ * own text between its marks, and for each mark "$k" the text of operand k. */
+template <typename Piece>
+void each_filled_piece(std::string_view form, std::size_t at, std::span<const text> operands, Piece piece) {
     while (at < form.size()) {
         const std::size_t mark = form.find('$', at);
-        filled.append(form.substr(at, mark == std::string_view::npos ? mark : mark - at));
+        piece(form.substr(at, mark == std::string_view::npos ? mark : mark - at));
         if (mark == std::string_view::npos) break;
-        filled.append(operands[static_cast<std::size_t>(form[mark + 1] - '1')].view());
+        piece(operands[static_cast<std::size_t>(form[mark + 1] - '1')].view());
         at = mark + 2;
     }
+}
+
+/* Appends `form` from `at` on to `filled`, the operands' texts put in. */
+void append_filled(text& filled, std::string_view form, std::size_t at, std::span<const text> operands) {
+    each_filled_piece(form, at, operands, [&](std::string_view piece) { filled.append(piece); });
 }
 
 /* The bytes that append_filled appends. */
 std::size_t filled_size(std::string_view form, std::size_t at, std::span<const text> operands) {
     std::size_t size = 0;
-    for (std::size_t mark; at < form.size(); at = mark + 2) {
-        mark = form.find('$', at);
-        if (mark == std::string_view::npos) return size + (form.size() - at);
-        size += (mark - at) + operands[static_cast<std::size_t>(form[mark + 1] - '1')].view().size();
-    }
+    each_filled_piece(form, at, operands, [&](std::string_view piece) { size += piece.size(); });
     return size;
 }
 
