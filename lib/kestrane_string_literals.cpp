@@ -10,18 +10,37 @@ namespace {
 std::string_view body_of(std::string_view literal) { return literal.substr(1, literal.size() - 2); }
 
 /*
+ * The parts of a literal's body as this library reads it, in order: a run
+ * of plain characters, a quote, a backslash with the character it escapes,
+ * or a backslash alone at the end, which stands for itself. `visit` takes
+ * each part's kind and text and returns false to stop the walk; the walk
+ * returns false when it was stopped.
+ */
+enum class part { plain, quote, escape, lone_backslash };
+
+template <typename Visit>
+bool each_part(std::string_view body, Visit visit) {
+    for (;;) {
+        const std::size_t special = body.find_first_of("\\'");
+        if (special != 0 && !visit(part::plain, body.substr(0, special))) return false;
+        if (special == std::string_view::npos) return true;
+        const part kind = body[special] == '\'' ? part::quote
+                          : special + 1 == body.size() ? part::lone_backslash
+                                                       : part::escape;
+        const std::size_t length = kind == part::escape ? 2 : 1;
+        if (!visit(kind, body.substr(special, length))) return false;
+        body.remove_prefix(special + length);
+    }
+}
+
+/*
  * Whether MySQL would read `body` otherwise than this library does: a
  * quote that no backslash escapes (MySQL reads the backslashes of a body
  * in pairs, from the left, so the quote after \\ ends its literal), or a
  * backslash alone at the end, which would escape the closing quote.
  */
 bool mysql_reads_otherwise(std::string_view body) {
-    for (std::size_t at = body.find_first_of("\\'"); at != std::string_view::npos;
-         at = body.find_first_of("\\'", at)) {
-        if (body[at] == '\'' || at + 1 == body.size()) return true;
-        at += 2;
-    }
-    return false;
+    return !each_part(body, [](part kind, std::string_view) { return kind == part::plain || kind == part::escape; });
 }
 
 /* What PostgreSQL's escape strings write for the character that MySQL's
@@ -51,20 +70,16 @@ std::string_view postgresql_escape(const char& escaped) {
 
 text mysql_literal_body(std::string_view body) {
     text written = text::copy("");
-    for (;;) {
-        const std::size_t special = body.find_first_of("\\'");
-        written.append(body.substr(0, special));
-        if (special == std::string_view::npos) return written;
-        if (body[special] == '\'') {
-            written.append("\\'");
-            body.remove_prefix(special + 1);
-        } else if (special + 1 == body.size()) {
-            return std::move(written.append("\\\\"));
-        } else {
-            written.append(body.substr(special, 2));
-            body.remove_prefix(special + 2);
+    each_part(body, [&](part kind, std::string_view piece) {
+        switch (kind) {
+            case part::quote: written.append("\\'"); break;
+            case part::lone_backslash: written.append("\\\\"); break;
+            case part::plain:
+            case part::escape: written.append(piece); break;
         }
-    }
+        return true;
+    });
+    return written;
 }
 
 text mysql_string_literal(const char* literal) {
@@ -76,27 +91,25 @@ text mysql_string_literal(const char* literal) {
 std::optional<text> postgresql_string_literal(const char* literal) {
     const std::string_view whole = literal != nullptr ? literal : "";
     if (!is_quoted_literal(whole)) return text::borrow(literal);
-    std::string_view body = body_of(whole);
+    const std::string_view body = body_of(whole);
     if (body.find_first_of("\\'") == std::string_view::npos) return text::borrow(literal);
     text written = text::copy("E'");
-    for (;;) {
-        const std::size_t special = body.find_first_of("\\'");
-        written.append(body.substr(0, special));
-        if (special == std::string_view::npos) break;
-        if (body[special] == '\'') {
-            written.append("''");
-            body.remove_prefix(special + 1);
-        } else if (special + 1 == body.size()) {
+    const bool holds_nul = !each_part(body, [&](part kind, std::string_view piece) {
+        switch (kind) {
+            case part::plain: written.append(piece); break;
+            case part::quote: written.append("''"); break;
             /* A backslash with nothing after it stands for itself. */
-            written.append("\\\\");
-            body.remove_prefix(special + 1);
-        } else {
-            const std::string_view escape = postgresql_escape(body[special + 1]);
-            if (escape.empty()) return std::nullopt;
-            written.append(escape);
-            body.remove_prefix(special + 2);
+            case part::lone_backslash: written.append("\\\\"); break;
+            case part::escape: {
+                const std::string_view escape = postgresql_escape(piece[1]);
+                if (escape.empty()) return false;
+                written.append(escape);
+                break;
+            }
         }
-    }
+        return true;
+    });
+    if (holds_nul) return std::nullopt;
     return std::move(written.append("'"));
 }
 
