@@ -72,12 +72,6 @@ void resolve_own_stack(stack_window& into) {
     set_room_window(true);
 }
 
-std::uintptr_t frame_address() {
-    /* The frame address is that of the real stack even where a sanitizer
-     * moves local variables elsewhere. */
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-}
-
 }  // namespace
 
 bool stack_has_room_measured() {
@@ -131,8 +125,11 @@ void run_private_call() {
     swapcontext(&call->callee, &call->caller);
 }
 
-}  // namespace
-
+/*
+ * Runs body(argument) on a private stack of `requested` bytes (rounded up
+ * to whole pages), which the guard measures while it runs, and returns
+ * true; false when no such stack could be had, and then nothing ran.
+ */
 bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argument) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t size = (requested + page - 1) / page * page;
@@ -200,6 +197,8 @@ bool run_on_private_stack(std::size_t requested, void (*body)(void*), void* argu
     return true;
 }
 
+}  // namespace
+
 /* ---- stacks for a rendering that ran short ---------------------------------- */
 
 namespace {
@@ -220,8 +219,6 @@ thread_local std::size_t bound = kDefaultBound;
 thread_local std::size_t in_use = 0;
 
 }  // namespace
-
-std::size_t private_stack_bound() { return bound; }
 
 private_stack_limit::private_stack_limit(std::size_t bytes) : previous_(bound) { bound = bytes; }
 private_stack_limit::~private_stack_limit() { bound = previous_; }

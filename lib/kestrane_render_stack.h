@@ -33,10 +33,14 @@ inline thread_local std::uintptr_t room_low = 0;
 inline thread_local std::uintptr_t room_span = 0;
 bool stack_has_room_measured();
 
+/* The address of the calling frame: that of the real stack even where a
+ * sanitizer moves local variables elsewhere. */
+[[gnu::always_inline]] inline std::uintptr_t frame_address() {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
 inline bool stack_has_room() {
-    /* The frame address is that of the real stack even where a sanitizer
-     * moves local variables elsewhere. */
-    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::uintptr_t here = frame_address();
     if (here - room_low < room_span) return true;
     return stack_has_room_measured();
 }
@@ -47,23 +51,15 @@ inline bool stack_has_room() {
 void use_render_stack(void* low, std::size_t size);
 
 /*
- * Runs body(argument) on a private stack of `size` bytes (rounded up to
- * whole pages), which the guard measures while it runs, and returns true;
- * false when no such stack could be had, and then nothing ran. The stack
- * is reserved address space whose pages are committed only as deep as the
- * body goes, and it is released before the call returns. No thread is
- * started: the thread switches to the stack and back.
- */
-bool run_on_private_stack(std::size_t size, void (*body)(void*), void* argument);
-
-/*
  * Runs body(argument) on a new private stack, for a rendering that the
  * guard found short of stack where it runs: the rendering goes on there,
  * and on a further one when that runs short too. Each new stack is as
  * large as those already in use, so a nesting of any depth takes a number
- * of them that grows with the logarithm of its depth. False, and nothing
- * ran, when the private stacks of the thread would pass
- * `private_stack_bound()` or no stack could be had.
+ * of them that grows with the logarithm of its depth. Each stack is
+ * reserved address space whose pages are committed only as deep as the
+ * body goes, released before the call returns; no thread is started.
+ * False, and nothing ran, when the private stacks of the thread would pass
+ * their bound (see private_stack_limit) or no stack could be had.
  */
 bool run_on_new_stack(void (*body)(void*), void* argument);
 template <typename Body>
@@ -71,11 +67,11 @@ bool run_on_new_stack(Body& body) {
     return run_on_new_stack([](void* called) { (*static_cast<Body*>(called))(); }, &body);
 }
 
-/* The most bytes of private stacks that the renderings of this thread may
- * use at the same time: far more than any statement the grammar accepts
- * needs, so that only a tree made by hand and nested absurdly deep runs
- * out. A scope of `private_stack_limit` lowers it for as long as it lives. */
-std::size_t private_stack_bound();
+/* The bound of the private stacks: the most bytes of them that the
+ * renderings of this thread may use at the same time, far more than any
+ * statement the grammar accepts needs, so that only a tree made by hand and
+ * nested absurdly deep runs out. A scope of `private_stack_limit` lowers it
+ * for as long as it lives. */
 class private_stack_limit {
 public:
     explicit private_stack_limit(std::size_t bytes);
