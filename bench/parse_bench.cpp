@@ -10,16 +10,16 @@ namespace {
 
 void parse_once(const std::string& query) {
     kestrane_parse(query.c_str());
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
 }
 
 // Times the parse of `query` (with freeing its tree) after checking once that
 // it parses at all.
 void run(benchmark::State& state, const std::string& query) {
     if (kestrane_parse(query.c_str()) != 0) state.SkipWithError("the query did not parse");
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     for (auto _ : state) parse_once(query);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(query.size()));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

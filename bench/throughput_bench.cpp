@@ -177,8 +177,8 @@ void BM_Parse(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& statement : input.statements) {
             if (kestrane_parse(statement.c_str()) != 0) state.SkipWithError("a corpus statement did not parse");
-            kestrane_node_main_free(root);
-            root = nullptr;
+            kestrane_node_main_free(kestrane_root);
+            kestrane_root = nullptr;
         }
     }
     report(state, input.statements.size(), input.bytes, allocations - before);

@@ -69,7 +69,7 @@ Outcome translate(std::string& query, int builder_id) {
         broken("detailed error from a builder without one", query);
     }
 
-    if (root != nullptr) broken("tree left in root", query);
+    if (kestrane_root != nullptr) broken("tree left in root", query);
     if (kestrane_query != nullptr) broken("parse input left installed", query);
     if (kestrane_date_format != nullptr || kestrane_format_string != nullptr)
         broken("date-format state left behind", query);

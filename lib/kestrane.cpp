@@ -5,11 +5,26 @@
 
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
+#include "kestrane_plain_names.h"
 #include "kestrane_postgresql_builder.h"
 #include "kestrane_render.h"
 #include "kestrane_text.h"
 #include "kestrane_tree_view_builder.h"
 #include "kestrane_type_view_builder.h"
+
+extern "C" {
+KESTRANE_INTERNAL int kestrane_error_code = 0;
+KESTRANE_INTERNAL int kestrane_last_builder_id = -1;
+KESTRANE_INTERNAL char* kestrane_error_descriptions[4] = {
+    const_cast<char*>(""),
+    const_cast<char*>("no such builder"),
+    const_cast<char*>("invalid query"),
+    const_cast<char*>("can not translate"),
+};
+KESTRANE_PLAIN_NAME(int, error_code, kestrane_error_code);
+KESTRANE_PLAIN_NAME(int, last_builder_id, kestrane_last_builder_id);
+KESTRANE_PLAIN_NAME(char*, error_descriptions[4], kestrane_error_descriptions);
+}
 
 namespace {
 
@@ -34,18 +49,18 @@ void ensure_initialised() {
  * is made again, so a translation that failed before making its builder (a
  * parse error, a NULL argument) leaves that kind's last error in view. */
 kestrane_builder_info* last_builder() {
-    if (last_builder_id < 0 || last_builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
-    return kestrane_builders[last_builder_id];
+    if (kestrane_last_builder_id < 0 || kestrane_last_builder_id >= KESTRANE_BUILDER_COUNT) return nullptr;
+    return kestrane_builders[kestrane_last_builder_id];
 }
 
 int fail(int code) {
-    error_code = code;
+    kestrane_error_code = code;
     return code;
 }
 
 void free_root() {
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
 }
 
 /* One rendering of the tree at root by a new builder of the kind `info`,
@@ -53,7 +68,7 @@ void free_root() {
 build_result* render(kestrane_builder_info* info, std::size_t query_length) {
     const kestrane::output_cap_scope cap(kestrane::output_cap_for(query_length));
     builder* renderer = info->constructor();
-    build_result* result = kestrane_call_build_main(renderer, root, nullptr);
+    build_result* result = kestrane_call_build_main(renderer, kestrane_root, nullptr);
     kestrane_builder_free(renderer);
     return result;
 }
@@ -63,14 +78,6 @@ build_result* render(kestrane_builder_info* info, std::size_t query_length) {
 extern "C" {
 
 kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT] = {};
-int error_code = 0;
-int last_builder_id = -1;
-char* error_descriptions[4] = {
-    const_cast<char*>(""),
-    const_cast<char*>("no such builder"),
-    const_cast<char*>("invalid query"),
-    const_cast<char*>("can not translate"),
-};
 
 void kestrane_init(void) {
     for (int id = 0; id < KESTRANE_BUILDER_COUNT; ++id) {
@@ -103,8 +110,8 @@ int kestrane_get_builder_id(char* name) {
 
 int kestrane_translate_query(char* input, char** output, int builder_id) {
     ensure_initialised();
-    error_code = 0;
-    last_builder_id = builder_id;
+    kestrane_error_code = 0;
+    kestrane_last_builder_id = builder_id;
     if (builder_id < 0 || builder_id >= KESTRANE_BUILDER_COUNT || kestrane_builders[builder_id] == nullptr)
         return fail(-1);
     if (output == nullptr) return fail(-3);
@@ -131,8 +138,8 @@ int kestrane_translate_query(char* input, char** output, int builder_id) {
 }
 
 char* kestrane_get_error_description(void) {
-    if (error_code > 0 || error_code < -3) return error_descriptions[0];
-    return error_descriptions[-error_code];
+    if (kestrane_error_code > 0 || kestrane_error_code < -3) return kestrane_error_descriptions[0];
+    return kestrane_error_descriptions[-kestrane_error_code];
 }
 
 int kestrane_get_detailed_error_code(void) {

@@ -45,18 +45,36 @@ typedef struct kestrane_builder_info {
 #define KESTRANE_BUILDER_COUNT 4
 extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
 
-/* The library's error state: the code of the last translation (0, or -1
- * "no such builder", -2 "invalid query", -3 "can not translate"), the
- * builder id it was given, and the descriptions indexed by the negated code. */
-extern int error_code;
-extern int last_builder_id;
-extern char* error_descriptions[4];
+/*
+ * The library's own state. Besides kestrane_builders above, the library
+ * keeps these process globals, which it exports under plain names:
+ *
+ *   int error_code                 the code of the last translation
+ *   int last_builder_id            the builder id that translation was given
+ *   char* error_descriptions[4]    the descriptions, by negated code
+ *   int mysql_error_code           the MySQL builder's detailed code
+ *   char* mysql_error_descriptions[]  its messages, by negated code
+ *   node_main* root                the tree of the parse under way
+ *   char* tmp                      the grammar's scratch text
+ *
+ * They are the library's state, not the program's: the library only ever
+ * uses its own storage, so a program that defines a global of any of these
+ * names (many do: root, tmp, error_code) keeps its own, whether it links
+ * the shared or the static library. They are not declared here; a program
+ * reads the error state through the calls below, and a debugger or an FFI
+ * can find the library's globals by these names in the shared library
+ * (dlsym). The tokenizers' and the parser's globals are the library's too;
+ * their names all begin with kestrane_ or yy_kestrane_.
+ */
 
 /* Fills the registry. kestrane_get_builder_id and kestrane_translate_query
  * fill it themselves when kestrane_init has not been called yet, so calling
  * it first is good form but not required for them. */
 void kestrane_init(void);
-/* Releases nothing: the library holds no resource between calls. */
+/* Releases everything the library keeps from one translation to the next
+ * for the calling thread and the process: the tokenizers' buffers and the
+ * records kept for reuse. Afterwards nothing the library allocated is
+ * left; the library may be used again, with or without kestrane_init. */
 void kestrane_done(void);
 
 int kestrane_get_builder_count(void);
@@ -75,6 +93,13 @@ int kestrane_get_builder_id(char* name);
  * the parse failed or the tree was incomplete) or -3 (can not translate)
  * and leaves *output as it was. A NULL input counts as an invalid query
  * (-2); a NULL output pointer translates nothing and gives -3.
+ *
+ * Messages. A statement that does not parse also prints why on the
+ * program's standard output, as the command-line program shows it: a line
+ * "Error: syntax error" or "Error: parser stack overflow", after a line
+ * "Unknow character" for a character that no token may hold. Nothing else
+ * is printed; every other failure is told only by the code and the
+ * descriptions.
  *
  * Limits. A statement longer than KESTRANE_MAX_QUERY_LENGTH bytes (2 GiB
  * less 4 KiB) fails with -2 before it is read, and nothing is printed.

@@ -58,6 +58,7 @@ int yy_kestrane_error(const char* message);
 
 #include "kestrane_alloc.h"
 #include "kestrane_parser.h"
+#include "kestrane_plain_names.h"
 #include "kestrane_strings_tools.h"
 #include "kestrane_types.h"
 
@@ -67,7 +68,8 @@ int yy_kestrane_error(const char* message);
 #define YY_(message) kestrane_grammar::skeleton_message(message)
 
 extern "C" {
-char* tmp = nullptr;
+KESTRANE_INTERNAL char* kestrane_tmp = nullptr;
+KESTRANE_PLAIN_NAME(char*, tmp, kestrane_tmp);
 }
 
 namespace kestrane_grammar {
@@ -373,7 +375,7 @@ using namespace kestrane_grammar;
 /* ---- statements ------------------------------------------------------ */
 
 query:
-    statement { root = $1; }
+    statement { kestrane_root = $1; }
     ;
 
 statement:
@@ -906,10 +908,10 @@ const_generic:
     /* A two-word type name such as double precision is looked up with one
      * blank between its words. */
   | identifier identifier const_string at_time_zone {
-        tmp = kestrane_sconcat($1->name, $2->name);
-        const int type = kestrane_string_to_type(tmp);
-        std::free(tmp);
-        tmp = nullptr;
+        kestrane_tmp = kestrane_sconcat($1->name, $2->name);
+        const int type = kestrane_string_to_type(kestrane_tmp);
+        std::free(kestrane_tmp);
+        kestrane_tmp = nullptr;
         kestrane_node_identifier_free($1);
         kestrane_node_identifier_free($2);
         $$ = typed_literal(type, $3, $4);

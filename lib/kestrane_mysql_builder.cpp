@@ -15,6 +15,7 @@
 #include "kestrane_alloc.h"
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
+#include "kestrane_plain_names.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_text.h"
@@ -279,10 +280,10 @@ std::optional<text> subtracted_interval(std::string_view interval) {
 
 extern "C" {
 
+KESTRANE_INTERNAL int kestrane_mysql_error_code = 0;
+KESTRANE_PLAIN_NAME(int, mysql_error_code, kestrane_mysql_error_code);
 
-int mysql_error_code = 0;
-
-char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT] = {
+KESTRANE_INTERNAL char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT] = {
     const_cast<char*>(""),
     const_cast<char*>("AT TIME ZONE struct not implemented in MySQL backend"),
     const_cast<char*>("FACTORIAL operator not implemented in MySQL backend"),
@@ -324,6 +325,7 @@ char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT] = {
     const_cast<char*>("MYSQL backend does not support inserting default values without identifier list"),
     const_cast<char*>("TO_CHAR: format not supported in MYSQL backend"),
 };
+KESTRANE_PLAIN_NAME(char*, mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT], kestrane_mysql_error_descriptions);
 
 kestrane_builder_info kestrane_mysql_builder_info = {
     const_cast<char*>("mysql"),
@@ -346,15 +348,15 @@ builder* kestrane_mysql_builder_create(void) {
     }();
     builder* made = kestrane::make_builder(mysql_slots);
     made->parent = kestrane_default_builder_create();
-    mysql_error_code = 0;
+    kestrane_mysql_error_code = 0;
     return made;
 }
 
-int kestrane_mysql_get_error_code(void) { return mysql_error_code; }
+int kestrane_mysql_get_error_code(void) { return kestrane_mysql_error_code; }
 
 char* kestrane_mysql_get_error_description(void) {
-    if (mysql_error_code > 0 || mysql_error_code <= -KESTRANE_MYSQL_ERROR_COUNT) return mysql_error_descriptions[0];
-    return mysql_error_descriptions[-mysql_error_code];
+    if (kestrane_mysql_error_code > 0 || kestrane_mysql_error_code <= -KESTRANE_MYSQL_ERROR_COUNT) return kestrane_mysql_error_descriptions[0];
+    return kestrane_mysql_error_descriptions[-kestrane_mysql_error_code];
 }
 
 

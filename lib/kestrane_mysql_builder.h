@@ -171,10 +171,11 @@ char* _kestrane_mysql_extract_date(const char* field, const char* value, int typ
 char* _kestrane_mysql_trunc_date(const char* field, const char* value);
 
 /* The detailed error of the last translation through a MySQL builder, and
- * the messages indexed by the negated code (entry 0 is ""). */
+ * the messages indexed by the negated code (entry 0 is ""). Exported as
+ * mysql_error_code and mysql_error_descriptions (kestrane_plain_names.h). */
 #define KESTRANE_MYSQL_ERROR_COUNT 40
-extern int mysql_error_code;
-extern char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
+extern int kestrane_mysql_error_code;
+extern char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
 
 extern kestrane_builder_info kestrane_mysql_builder_info;
 

@@ -82,7 +82,7 @@ inline constexpr int to_char_format = -39;
  * cap) fails for that reason alone: what a slot finds missing then was
  * never rendered, and says nothing about the statement. */
 inline void mark_failed(slot_result& result, int detail) {
-    if (rendering.stopped == 0) mysql_error_code = detail;
+    if (rendering.stopped == 0) kestrane_mysql_error_code = detail;
     result.fail(untranslatable);
 }
 

@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "kestrane_plain_names.h"
+
 extern "C" {
 
-node_main* root = nullptr;
+KESTRANE_INTERNAL node_main* kestrane_root = nullptr;
+KESTRANE_PLAIN_NAME(node_main*, root, kestrane_root);
 parse_data* kestrane_query = nullptr;
 
 /*

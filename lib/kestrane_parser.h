@@ -15,11 +15,12 @@
 extern "C" {
 #endif
 
-/* The statement tree of the last parse. The grammar stores it as soon as
- * the tokens read so far form a complete statement, so a parse that then
- * fails on trailing tokens leaves it here too; whoever parses frees it and
- * sets it back to NULL before the next parse. */
-extern node_main* root;
+/* The statement tree of the last parse (exported as root,
+ * kestrane_plain_names.h). The grammar stores it as soon as the tokens read
+ * so far form a complete statement, so a parse that then fails on trailing
+ * tokens leaves it here too; whoever parses frees it and sets it back to
+ * NULL before the next parse. */
+extern node_main* kestrane_root;
 
 /* The SQL tokenizer's input: the running parse's record, NULL otherwise. */
 extern parse_data* kestrane_query;
@@ -27,10 +28,10 @@ extern parse_data* kestrane_query;
 /* The nesting depth of block comments while the tokenizer is inside one. */
 extern int kestrane_comment_count;
 
-/* The grammar's scratch text for a two-word type name. */
-extern char* tmp;
+/* The grammar's scratch text for a two-word type name (exported as tmp). */
+extern char* kestrane_tmp;
 
-/* Parses one statement into root. Returns 0 when it was accepted, 1 on a
+/* Parses one statement into kestrane_root. Returns 0 when it was accepted, 1 on a
  * syntax error or a character that no token can hold, 2 when the statement
  * nests too deeply for the parser's stack; the grammar and the tokenizer
  * print their messages on standard output. Also 1, with nothing printed on

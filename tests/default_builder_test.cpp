@@ -1152,10 +1152,10 @@ std::string rendered(builder* (*create)(), const char* query, bool counting) {
         counted_slot = made->build_identifier;
         made->build_identifier = name_counting_identifier;
     }
-    Output out = take(kestrane_call_build_main(made, root, nullptr));
+    Output out = take(kestrane_call_build_main(made, kestrane_root, nullptr));
     kestrane_builder_free(made);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     EXPECT_EQ(out.code, 0) << query;
     return out.text;
 }

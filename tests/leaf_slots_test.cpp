@@ -65,18 +65,18 @@ Rendered render(const std::string& query, builder* (*make)()) {
     Rendered rendered;
     if (kestrane_parse(query.c_str()) != 0) {
         // A failed parse may leave what it built so far in root.
-        kestrane_node_main_free(root);
-        root = nullptr;
+        kestrane_node_main_free(kestrane_root);
+        kestrane_root = nullptr;
         return rendered;
     }
     builder* renderer = make();
-    mysql_error_code = 0;
-    rendered.output = tree::take(kestrane_call_build_main(renderer, root, nullptr));
-    rendered.detail = mysql_error_code;
-    rendered.type = root->sql_type;
+    kestrane_mysql_error_code = 0;
+    rendered.output = tree::take(kestrane_call_build_main(renderer, kestrane_root, nullptr));
+    rendered.detail = kestrane_mysql_error_code;
+    rendered.type = kestrane_root->sql_type;
     kestrane_builder_free(renderer);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     return rendered;
 }
 
@@ -180,10 +180,10 @@ const HandBuilt kHandBuilt[] = {
 Rendered render_tree(node_expression* (*make)(), builder* (*make_builder)()) {
     node_main* query = tree::statement(tree::select(tree::select_list({tree::item(make())})));
     builder* renderer = make_builder();
-    mysql_error_code = 0;
+    kestrane_mysql_error_code = 0;
     Rendered rendered;
     rendered.output = tree::take(kestrane_call_build_main(renderer, query, nullptr));
-    rendered.detail = mysql_error_code;
+    rendered.detail = kestrane_mysql_error_code;
     kestrane_builder_free(renderer);
     tree::release(query);
     return rendered;

@@ -10,6 +10,7 @@
 
 #include "kestrane.h"
 #include "kestrane_parser.h"
+#include "kestrane_plain_names.h"
 
 #define STRINGIFY(x) #x
 #define LINE_TEXT(x) STRINGIFY(x)
@@ -78,13 +79,13 @@ const char* check_unknown_builder_ids(void) {
     for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) {
         char* output = (char*)"untouched";
         EXPECT(kestrane_translate_query((char*)"this is not sql (", &output, ids[i]) == -1);
-        EXPECT(error_code == -1);
-        EXPECT(last_builder_id == ids[i]);
+        EXPECT(kestrane_error_code == -1);
+        EXPECT(kestrane_last_builder_id == ids[i]);
         EXPECT(same(output, "untouched"));
         EXPECT(same(kestrane_get_error_description(), "no such builder"));
         EXPECT(kestrane_get_detailed_error_code() == 0);
         EXPECT(kestrane_get_detailed_error_description() == NULL);
-        EXPECT(root == NULL);
+        EXPECT(kestrane_root == NULL);
     }
     return NULL;
 }
@@ -111,10 +112,10 @@ const char* check_translation_and_errors(void) {
         strcpy(query, cases[i].query);
         const int code = kestrane_translate_query(query, &output, 0);
         if (code != cases[i].code) return cases[i].query;
-        EXPECT(error_code == cases[i].code);
+        EXPECT(kestrane_error_code == cases[i].code);
         EXPECT(same(kestrane_get_error_description(), cases[i].description));
         EXPECT(kestrane_get_detailed_error_code() == 0);
-        EXPECT(root == NULL);
+        EXPECT(kestrane_root == NULL);
         EXPECT(same(query, cases[i].query)); /* the caller's text is not changed */
         if (cases[i].output != NULL) {
             EXPECT(same(output, cases[i].output));
@@ -142,7 +143,7 @@ const char* check_parser_stack_limit(void) {
     free(query);
     EXPECT(code == -2);
     EXPECT(output == NULL);
-    EXPECT(root == NULL);
+    EXPECT(kestrane_root == NULL);
     return NULL;
 }
 
@@ -162,12 +163,12 @@ const char* check_null_arguments(void) {
 const char* check_descriptions_of_odd_codes(void) {
     static const int codes[] = {1, 5, -4, -100};
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
-        error_code = codes[i];
+        kestrane_error_code = codes[i];
         EXPECT(same(kestrane_get_error_description(), ""));
     }
-    error_code = 0;
-    EXPECT(same(error_descriptions[0], ""));
-    EXPECT(same(error_descriptions[3], "can not translate"));
+    kestrane_error_code = 0;
+    EXPECT(same(kestrane_error_descriptions[0], ""));
+    EXPECT(same(kestrane_error_descriptions[3], "can not translate"));
     return NULL;
 }
 

@@ -35,9 +35,9 @@ TEST(MysqlBuilder, ReplacesItsSlotsOverAStandardParent) {
 #undef KESTRANE_MYSQL_INSTALL
     builder* standard = kestrane_default_builder_create();
 
-    mysql_error_code = -5;
+    kestrane_mysql_error_code = -5;
     builder* made = kestrane_mysql_builder_create();
-    EXPECT_EQ(mysql_error_code, 0);
+    EXPECT_EQ(kestrane_mysql_error_code, 0);
     ASSERT_NE(made->parent, nullptr);
     // Every other slot as in a default builder (function slots empty, the
     // to_date, to_timestamp and to_number slots among them), and a parent
@@ -140,17 +140,17 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-38, "MYSQL backend does not support inserting default values without identifier list"},
         {-39, "TO_CHAR: format not supported in MYSQL backend"},
     };
-    const int saved = mysql_error_code;
+    const int saved = kestrane_mysql_error_code;
     for (const auto& c : cases) {
-        mysql_error_code = c.code;
+        kestrane_mysql_error_code = c.code;
         EXPECT_EQ(kestrane_mysql_get_error_code(), c.code);
         EXPECT_STREQ(kestrane_mysql_get_error_description(), c.description) << c.code;
     }
     for (int code = -1; code >= -39; --code) {
-        mysql_error_code = code;
+        kestrane_mysql_error_code = code;
         EXPECT_GT(std::strlen(kestrane_mysql_get_error_description()), 0u) << code;
     }
-    mysql_error_code = saved;
+    kestrane_mysql_error_code = saved;
 }
 
 // ---- the cast and the interval rewrite ---------------------------------------
@@ -207,16 +207,16 @@ TEST(MysqlCast, ConvertsByTargetType) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.expression != nullptr ? c.expression : "(none)") + " to " + std::to_string(c.to));
-        const int saved = mysql_error_code = -7;
+        const int saved = kestrane_mysql_error_code = -7;
         Output out = take(_kestrane_mysql_cast(c.expression != nullptr ? strdup(c.expression) : nullptr, c.from, c.to));
         EXPECT_EQ(out.code, c.code);
         EXPECT_EQ(out.has_text, c.converted != nullptr);
         if (c.converted != nullptr) {
             EXPECT_EQ(out.text, c.converted);
         }
-        EXPECT_EQ(mysql_error_code, saved);  // no detailed code of its own
+        EXPECT_EQ(kestrane_mysql_error_code, saved);  // no detailed code of its own
     }
-    mysql_error_code = 0;
+    kestrane_mysql_error_code = 0;
 }
 
 TEST(MysqlCast, RewritesIntervalLiteralsAsTerms) {
@@ -327,7 +327,7 @@ TEST(MysqlSlots, MissingPartsAndOddValues) {
         kestrane_builder_free(mysql);
         release(expression);
         EXPECT_EQ(out.code, c.code);
-        EXPECT_EQ(mysql_error_code, c.detail);
+        EXPECT_EQ(kestrane_mysql_error_code, c.detail);
         EXPECT_EQ(out.has_text, c.text != nullptr);
         if (c.text != nullptr) {
             EXPECT_EQ(out.text, c.text);

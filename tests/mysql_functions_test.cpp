@@ -28,17 +28,17 @@ Rendered render_call(const std::string& call) {
     Rendered rendered;
     const std::string query = "SELECT " + call;
     EXPECT_EQ(kestrane_parse(query.c_str()), 0) << query;
-    if (root == nullptr) return rendered;
-    node_expression* expression = root->select->distinct_select_list->select_list->select_item->expression;
+    if (kestrane_root == nullptr) return rendered;
+    node_expression* expression = kestrane_root->select->distinct_select_list->select_list->select_item->expression;
     expression->sql_type = kNoType;
     if (expression->function_call != nullptr) expression->function_call->sql_type = kNoType;
     builder* mysql = kestrane_mysql_builder_create();
     rendered.out = tree::take(kestrane_call_build_expression(mysql, expression, nullptr));
-    rendered.detail = mysql_error_code;
+    rendered.detail = kestrane_mysql_error_code;
     rendered.type = expression->function_call != nullptr ? expression->function_call->sql_type : kNoType;
     kestrane_builder_free(mysql);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     return rendered;
 }
 
@@ -138,7 +138,7 @@ TEST(MysqlFunctionSlots, UninstalledConversionsFailWithTheirCodes) {
         const Output out = tree::take(c.slot(mysql, call, nullptr));
         EXPECT_FALSE(out.has_text);
         EXPECT_EQ(out.code, -3);
-        EXPECT_EQ(mysql_error_code, c.detail);
+        EXPECT_EQ(kestrane_mysql_error_code, c.detail);
         EXPECT_EQ(call->sql_type, 0);
         tree::release(call);
     }

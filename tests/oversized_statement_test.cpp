@@ -98,7 +98,7 @@ TEST(OversizedStatement, IsRefusedBeforeTheTokenizerStarts) {
         EXPECT_EQ(got.code, -2);
         EXPECT_EQ(got.printed, "");
         EXPECT_EQ(output, nullptr);
-        EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(kestrane_root, nullptr);
     }
     char query[] = "SELECT a FROM t";
     char* output = nullptr;

@@ -253,10 +253,10 @@ TEST(RenderDepth, EverydayStatementRendersOnASmallThreadStack) {
             for (SmallStackCase& c : small_stack_cases) {
                 ASSERT_EQ(kestrane_parse(kEverydayStatement), 0);
                 builder* made = kestrane_get_builder_info(c.builder_id)->constructor();
-                c.through_builder = take(kestrane_call_build_main(made, root, nullptr));
+                c.through_builder = take(kestrane_call_build_main(made, kestrane_root, nullptr));
                 kestrane_builder_free(made);
-                kestrane_node_main_free(root);
-                root = nullptr;
+                kestrane_node_main_free(kestrane_root);
+                kestrane_root = nullptr;
                 c.through_translate = translated(kEverydayStatement, c.builder_id);
             }
         });

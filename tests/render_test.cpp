@@ -246,10 +246,10 @@ TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
     builder* mysql = kestrane_mysql_builder_create();
     mysql->build_column_reference = recording_column;
     columns_rendered.clear();
-    build_result* rendered = kestrane_call_build_main(mysql, root, nullptr);
+    build_result* rendered = kestrane_call_build_main(mysql, kestrane_root, nullptr);
     kestrane_builder_free(mysql);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     ASSERT_NE(rendered, nullptr);
     EXPECT_EQ(rendered->build_result, -3);
     EXPECT_EQ(rendered->query, nullptr);

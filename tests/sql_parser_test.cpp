@@ -24,14 +24,14 @@ struct Outcome {
 // Parses one query and frees what it stored in root, as the library does.
 // Trees nested thousands of levels deep are not dumped.
 Outcome parse(const std::string& query, bool dump_tree = true) {
-    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(kestrane_root, nullptr);
     testing::internal::CaptureStdout();
     const int result = kestrane_parse(query.c_str());
-    Outcome outcome{result, testing::internal::GetCapturedStdout(), root != nullptr,
-                    root != nullptr && dump_tree ? dump(root) : ""};
+    Outcome outcome{result, testing::internal::GetCapturedStdout(), kestrane_root != nullptr,
+                    kestrane_root != nullptr && dump_tree ? dump(kestrane_root) : ""};
     EXPECT_EQ(kestrane_query, nullptr);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     return outcome;
 }
 
@@ -72,14 +72,14 @@ TEST(SqlGrammar, GoldenTrees) {
         const std::string expected = line.substr(arrow + 4);
         const std::string query = form == "expr" ? "SELECT " + text : text;
 
-        EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(kestrane_root, nullptr);
         testing::internal::CaptureStdout();
         const int result = kestrane_parse(query.c_str());
         const std::string printed = testing::internal::GetCapturedStdout();
         std::string tree;
-        if (root != nullptr) tree = form == "expr" ? select_expression(root) : dump(root);
-        kestrane_node_main_free(root);
-        root = nullptr;
+        if (kestrane_root != nullptr) tree = form == "expr" ? select_expression(kestrane_root) : dump(kestrane_root);
+        kestrane_node_main_free(kestrane_root);
+        kestrane_root = nullptr;
 
         std::string got;
         if (result == 0)
@@ -129,7 +129,7 @@ TEST(SqlParse, EachParseStartsAfresh) {
     }
     // NULL is taken as the empty query.
     EXPECT_EQ(kestrane_parse(nullptr), 1);
-    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(kestrane_root, nullptr);
     EXPECT_EQ(kestrane_query, nullptr);
 }
 
@@ -190,8 +190,8 @@ TEST(SqlParse, LongChainsDoNotNeedTheStack) {
     std::string sum = "SELECT 1";
     for (int i = 0; i < kTerms; ++i) sum += " - " + std::to_string(i);
     ASSERT_EQ(kestrane_parse(sum.c_str()), 0);
-    ASSERT_NE(root, nullptr);
-    const node_expression* expression = root->select->distinct_select_list->select_list->select_item->expression;
+    ASSERT_NE(kestrane_root, nullptr);
+    const node_expression* expression = kestrane_root->select->distinct_select_list->select_list->select_item->expression;
     int depth = 0, misplaced = 0;
     for (; expression->operator_ != nullptr; expression = expression->expression_1, ++depth) {
         const node_const_integer* right = expression->expression_2->const_generic->const_integer;
@@ -202,8 +202,8 @@ TEST(SqlParse, LongChainsDoNotNeedTheStack) {
     EXPECT_EQ(depth, kTerms);
     EXPECT_EQ(misplaced, 0);
     EXPECT_STREQ(expression->const_generic->const_integer->integer, "1");
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
 }
 
 }  // namespace

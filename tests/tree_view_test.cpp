@@ -97,9 +97,9 @@ TEST(TreeView, OutputIsCapped) {
 std::size_t counted(const std::string& query) {
     const kestrane::output_cap_scope cap(kestrane::output_cap_for(query.size()));
     EXPECT_EQ(kestrane_parse(query.c_str()), 0) << query;
-    const std::size_t size = kestrane::tree_view_size(root);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    const std::size_t size = kestrane::tree_view_size(kestrane_root);
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
     return size;
 }
 
@@ -229,10 +229,10 @@ TEST(TreeView, ChildrenOfOtherSlotsKeepTheirText) {
         ASSERT_EQ(kestrane_parse("SELECT a FROM t"), 0);
         builder* made = kestrane_tree_view_builder_create();
         c.change(made);
-        EXPECT_EQ(rendered_text(kestrane_call_build_main(made, root, nullptr)), c.expected);
+        EXPECT_EQ(rendered_text(kestrane_call_build_main(made, kestrane_root, nullptr)), c.expected);
         kestrane_builder_free(made);
-        kestrane_node_main_free(root);
-        root = nullptr;
+        kestrane_node_main_free(kestrane_root);
+        kestrane_root = nullptr;
     }
 }
 
@@ -242,13 +242,13 @@ TEST(TreeView, RendererWorksInAnyBuilderRecord) {
     ASSERT_EQ(kestrane_parse("SELECT a FROM t AS u"), 0);
     builder* standard = kestrane_default_builder_create();
     standard->build_table = kestrane_table_tree_view;
-    node_table* table = root->select->tables->tables_list->table;
+    node_table* table = kestrane_root->select->tables->tables_list->table;
     EXPECT_EQ(rendered_text(kestrane_call_build_table(standard, table, reinterpret_cast<void*>(2))), "  table [0]\ntu");
     // In a whole statement, where the standard slots pass no indentation.
-    EXPECT_EQ(rendered_text(kestrane_call_build_main(standard, root, nullptr)), "SELECT a FROM table [0]\ntu");
+    EXPECT_EQ(rendered_text(kestrane_call_build_main(standard, kestrane_root, nullptr)), "SELECT a FROM table [0]\ntu");
     kestrane_builder_free(standard);
-    kestrane_node_main_free(root);
-    root = nullptr;
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
 }
 
 }  // namespace
