@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kestrane_alloc.h"
+#include "kestrane_build_result.h"
+#include "kestrane_date_format_parser.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 #include "kestrane_plain_names.h"
@@ -88,7 +91,17 @@ void kestrane_init(void) {
     initialised = true;
 }
 
-void kestrane_done(void) {}
+/* A host may go on long after it is done with the library, so nothing
+ * kept for the next translation stays behind: the tokenizers' buffers and
+ * the records kept for reuse (the calling thread's; other threads free
+ * theirs when they end). The registry is static data and stays filled. */
+void kestrane_done(void) {
+    yy_kestrane_release();
+    yy_kestrane_date_format_release();
+    kestrane::release_kept_builder_records();
+    kestrane::release_kept_results();
+    kestrane::release_kept_nodes();
+}
 
 int kestrane_get_builder_count(void) { return KESTRANE_BUILDER_COUNT; }
 

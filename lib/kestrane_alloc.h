@@ -26,6 +26,7 @@
 #ifdef KESTRANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
+#include <pthread.h>
 
 namespace kestrane {
 
@@ -68,6 +69,33 @@ inline void* unshelve(void* record, std::size_t size) {
 }
 
 /*
+ * Runs `AtEnd` when a thread that armed the hook ends, so that what the
+ * thread kept for reuse goes back to the heap. A thread_local object's
+ * destructor would do the same, but registering one makes the C library
+ * allocate a record that lives as long as the thread, and a program that
+ * has released the library (kestrane_done) must find nothing of the
+ * library's left on the heap; arming this hook allocates nothing. Like a
+ * thread's other exit handlers it does not run for the thread that ends
+ * the process with exit(): the heap is given back then anyway.
+ */
+template <void (*AtEnd)()>
+class thread_end_hook {
+public:
+    static void arm() {
+        pthread_once(&once_, make_key);
+        if (key_made_) pthread_setspecific(key_, &key_);
+    }
+
+private:
+    static void run(void*) { AtEnd(); }
+    static void make_key() { key_made_ = pthread_key_create(&key_, run) == 0; }
+
+    static inline pthread_once_t once_ = PTHREAD_ONCE_INIT;
+    static inline pthread_key_t key_{};
+    static inline bool key_made_ = false;
+};
+
+/*
  * A shelf of freed records of one size (or size class), kept for reuse:
  * at most `Capacity`, each hidden from AddressSanitizer while it waits.
  * Plain data, so that a thread-local shelf costs nothing to reach; the
@@ -107,6 +135,8 @@ struct record_shelf {
 void* allocate_builder_record(std::size_t size, const void* initial = nullptr);
 /* Keeps the record for the next builder, or frees it. NULL is ignored. */
 void release_builder_record(void* record);
+/* Frees the builder records kept for the next builders. */
+void release_kept_builder_records();
 
 /*
  * A heap copy of `length` bytes of `text` and a NUL, for a text that a
@@ -116,6 +146,9 @@ void release_builder_record(void* record);
  * Defined with the node records, which keep the freed texts.
  */
 char* copy_node_text(const char* text, std::size_t length);
+/* Frees the node records and texts that the calling thread keeps for
+ * later trees. */
+void release_kept_nodes();
 
 }  // namespace kestrane
 

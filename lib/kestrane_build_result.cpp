@@ -18,9 +18,9 @@ namespace {
  * the allocator. Each thread keeps its own few, freed when it ends.
  *
  * The shelf itself has nothing to construct or destroy, so reaching it
- * costs no more than any thread-local variable; the object that frees the
- * kept records when the thread ends is made once, when the thread first
- * keeps a record.
+ * costs no more than any thread-local variable; the hook that frees the
+ * kept records when the thread ends is armed once, when the thread first
+ * keeps a record. kestrane_done frees them at once.
  */
 struct spare_results {
     kestrane::record_shelf<32> shelf;
@@ -31,21 +31,17 @@ struct spare_results {
 };
 thread_local spare_results spares;
 
-struct spare_results_cleanup {
-    bool armed = false;
-    ~spare_results_cleanup() {
-        spares.state = 2;
-        spares.shelf.drain(sizeof(build_result));
-    }
-};
-thread_local spare_results_cleanup cleanup;
+void free_spares_at_thread_end() {
+    spares.state = 2;
+    spares.shelf.drain(sizeof(build_result));
+}
 
 build_result* take_spare() { return static_cast<build_result*>(spares.shelf.take(sizeof(build_result))); }
 
 bool keep_spare(build_result* record) {
     if (spares.state != 1) {
         if (spares.state == 2) return false;
-        cleanup.armed = true;
+        kestrane::thread_end_hook<free_spares_at_thread_end>::arm();
         spares.state = 1;
     }
     return spares.shelf.keep(record, sizeof(build_result));
@@ -66,5 +62,7 @@ build_result* make_result() {
 void drop_result(build_result* record) {
     if (record != nullptr && !keep_spare(record)) std::free(record);
 }
+
+void release_kept_results() { spares.shelf.drain(sizeof(build_result)); }
 
 }  // namespace kestrane

@@ -31,6 +31,9 @@ build_result* make_result();
  * serve a later make_result. NULL is ignored. */
 void drop_result(build_result* record);
 
+/* Frees the records the calling thread keeps for later make_result calls. */
+void release_kept_results();
+
 }  // namespace kestrane
 #endif
 

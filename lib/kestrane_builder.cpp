@@ -46,6 +46,12 @@ void release_builder_record(void* record) {
     std::free(unshelve(record, malloc_usable_size(record)));
 }
 
+void release_kept_builder_records() {
+    for (std::atomic<void*>& spare : spare_records)
+        if (void* record = spare.exchange(nullptr, std::memory_order_acquire))
+            std::free(unshelve(record, malloc_usable_size(record)));
+}
+
 }  // namespace kestrane
 
 extern "C" {

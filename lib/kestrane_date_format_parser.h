@@ -117,6 +117,8 @@ int yy_kestrane_date_format_wrap(void);
  * nobody took), so that its next call starts afresh, with room for the
  * whole of the record then in kestrane_date_format. */
 void yy_kestrane_date_format_reset(void);
+/* Gives back whatever buffer the tokenizer still holds. */
+void yy_kestrane_date_format_release(void);
 
 /* A new node with every field zero or NULL. */
 date_format_node* kestrane_date_format_node_create(void);

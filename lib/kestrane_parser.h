@@ -44,6 +44,7 @@ int kestrane_parse(const char* string);
 int yy_kestrane_lex(void);
 int yy_kestrane_wrap(void);
 void yy_kestrane_reset(void);
+void yy_kestrane_release(void);
 int yy_kestrane_parse(void);
 int yy_kestrane_error(const char* message);
 

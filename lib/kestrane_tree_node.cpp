@@ -67,18 +67,19 @@ thread_local spare_table* spares = nullptr;
  * that (by another object's destructor) goes straight to the heap. */
 thread_local bool spares_closed = false;
 
-struct spare_table_cleanup {
-    bool armed = false;
-    ~spare_table_cleanup() {
-        spares_closed = true;
-        if (spares == nullptr) return;
-        for (std::size_t k = 0; k < kind_count; ++k) spares->shelves[k].drain(record_sizes[k]);
-        for (std::size_t c = 0; c < text_classes; ++c) spares->texts[c].drain((c + 1) * text_step);
-        std::free(spares);
-        spares = nullptr;
-    }
-};
-thread_local spare_table_cleanup cleanup;
+/* Frees the thread's table with everything kept in it. */
+void free_spares() {
+    if (spares == nullptr) return;
+    for (std::size_t k = 0; k < kind_count; ++k) spares->shelves[k].drain(record_sizes[k]);
+    for (std::size_t c = 0; c < text_classes; ++c) spares->texts[c].drain((c + 1) * text_step);
+    std::free(spares);
+    spares = nullptr;
+}
+
+void free_spares_at_thread_end() {
+    spares_closed = true;
+    free_spares();
+}
 
 void* take_spare(Kind kind) {
     if (spares == nullptr) return nullptr;
@@ -91,7 +92,7 @@ void* take_spare(Kind kind) {
 spare_table* spare_table_for_keeping() {
     if (spares == nullptr && !spares_closed) {
         spares = kestrane::allocate_zeroed<spare_table>();
-        cleanup.armed = true;
+        kestrane::thread_end_hook<free_spares_at_thread_end>::arm();
     }
     return spares;
 }
@@ -233,3 +234,5 @@ extern "C" {
 #include "kestrane_structure.h"
 
 }  // extern "C"
+
+void kestrane::release_kept_nodes() { free_spares(); }

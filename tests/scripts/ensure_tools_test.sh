@@ -27,7 +27,7 @@ stand_in() {
 }
 # The tools of every build, as an apt-get that works leaves them (the
 # compilers take anything).
-tools=(cc c++ cmake ninja flex bison pkg-config)
+tools=(cc c++ cmake ninja flex bison pkg-config valgrind)
 
 # The stand-ins of one case, by name, into DIR.
 setup() {
@@ -91,11 +91,11 @@ plain_output() {
 # name | runs as | stand-ins | hidden directories | requirements | status |
 #   apt-get and sudo calls (;-separated) | lines of the output (;-separated; none: no output)
 cases=(
-  "bare machine as root, no apt-get|root|||tests|1||missing: C compiler (cc), C++20 compiler (c++), cmake, ninja, flex, bison, pkg-config;provided by the Debian packages: gcc g++ cmake ninja-build flex bison pkg-config;cannot install them here: there is no apt-get;install them (apt-get install gcc g++ cmake ninja-build flex bison pkg-config) and run this again"
+  "bare machine as root, no apt-get|root|||tests|1||missing: C compiler (cc), C++20 compiler (c++), cmake, ninja, flex, bison, pkg-config, valgrind;provided by the Debian packages: gcc g++ cmake ninja-build flex bison pkg-config valgrind;cannot install them here: there is no apt-get;install them (apt-get install gcc g++ cmake ninja-build flex bison pkg-config valgrind) and run this again"
   "not root and no sudo|nobody|apt-get-does-nothing base|||1||missing: C compiler (cc), C++20 compiler (c++), cmake, ninja, flex, bison;cannot install them here: not running as root, and there is no sudo"
   "not root, sudo without a terminal must not ask for a password|nobody|apt-get-does-nothing sudo base|||1|sudo -n env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends gcc g++ cmake ninja-build flex bison|installing gcc g++ cmake ninja-build flex bison;cannot install them here: apt-get installed gcc g++ cmake ninja-build flex bison, yet these are still missing"
   "apt-get fails, even after reading the package lists|root|apt-get-fails base|||1|apt-get install -y -qq --no-install-recommends gcc g++ cmake ninja-build flex bison;apt-get update -qq|cannot install them here: apt-get failed:;E: Unable to locate package flex"
-  "apt-get installs what is missing|root|apt-get-installs base||tests|0|apt-get install -y -qq --no-install-recommends gcc g++ cmake ninja-build flex bison pkg-config|installing gcc g++ cmake ninja-build flex bison pkg-config"
+  "apt-get installs what is missing|root|apt-get-installs base||tests|0|apt-get install -y -qq --no-install-recommends gcc g++ cmake ninja-build flex bison pkg-config valgrind|installing gcc g++ cmake ninja-build flex bison pkg-config valgrind"
   "every tool present|root|tools base||tests|0||"
   "servers missing|root|tools base apt-get-fails|/usr/sbin /usr/lib/postgresql|servers|1|apt-get install -y -qq --no-install-recommends postgresql-15 postgresql-client-15 mariadb-server mariadb-client|missing: PostgreSQL 15 server (/usr/lib/postgresql/15/bin/postgres, initdb, pg_ctl), PostgreSQL client (psql), MariaDB server (mariadbd, mariadb-install-db), MariaDB client (mariadb);provided by the Debian packages: postgresql-15 postgresql-client-15 mariadb-server mariadb-client"
   "unknown requirement|root|||tests bogus|2||unknown requirement 'bogus';usage: scripts/ensure-tools [tests|benchmarks|fuzzers|valgrind|servers]..."
