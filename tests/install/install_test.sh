@@ -76,6 +76,32 @@ for include in plain nested; do
   fi
 done
 
+# The README's own lines: its library example as app.c, built and run by its
+# pkg-config commands as they stand there, with the prefix put in place of
+# /opt/kestrane; the program must print what the README says it prints.
+readme=$here/../../README.md
+# fenced_block LANGUAGE PATTERN: the first ```LANGUAGE block of the README
+# that has a line matching PATTERN.
+fenced_block() {
+  awk -v language="$1" -v pattern="$2" '
+    $0 == "```" language { inside = 1; block = ""; next }
+    inside && $0 == "```" { inside = 0; if (block ~ pattern) { printf "%s", block; exit } next }
+    inside { block = block $0 "\n" }' "$readme"
+}
+readme_work=$work/readme
+mkdir -p "$readme_work"
+fenced_block c 'kestrane_init' >"$readme_work/app.c"
+fenced_block sh 'pkg-config' | sed -e "s|/opt/kestrane/lib/|$prefix/$libdir/|g" -e "s|/opt/kestrane/lib\b|$prefix/$libdir|g" \
+  -e "s|/opt/kestrane|$prefix|g" >"$readme_work/commands.sh"
+readme_expected=$(awk 'after_c && /^prints `/ { sub(/^prints `/, ""); sub(/`\.$/, ""); print; exit }
+                       $0 == "```c" { in_c = 1 } in_c && $0 == "```" { in_c = 0; after_c = 1 }' "$readme")
+if [ ! -s "$readme_work/app.c" ] || ! grep -q pkg-config "$readme_work/commands.sh" || [ -z "$readme_expected" ]; then
+  fail "the README's library example, its pkg-config commands or the output it promises were not found"
+else
+  expect_output "the README's pkg-config commands" "$readme_expected" \
+    env -u PKG_CONFIG_PATH -u LD_LIBRARY_PATH bash -euo pipefail -c "cd '$readme_work' && . ./commands.sh"
+fi
+
 # find_package: one program on each imported library; the version file
 # accepts 1.x and refuses another major version.
 consumer=$work/consumer-cmake
