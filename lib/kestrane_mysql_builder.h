@@ -184,8 +184,10 @@ char* kestrane_mysql_get_error_description(void);
 
 /* Converts `expression` (a heap text the function takes over) from type
  * type_from (-1 for none claimed) to type_to, as a new result with code 0.
- * An INTERVAL target takes only a quoted literal of interval terms; any
- * other text gives code -3 and no text (and no detailed code). */
+ * An INTERVAL target takes only a quoted interval literal that reads as
+ * PostgreSQL reads it, and gives its MySQL interval terms (months, then
+ * days, then the time); any other text gives code -3 and no text (and no
+ * detailed code). */
 build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to);
 /* Rewrites a quoted interval literal (a heap text the function takes over)
  * as a sum of MySQL interval terms, in a new heap text. */

@@ -22,12 +22,12 @@
  */
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "kestrane_mysql_internal.h"
@@ -184,12 +184,12 @@ std::optional<std::int64_t> whole_number(std::string_view digits, bool negative)
     return value;
 }
 
-/* The digits after a point as a fraction, read as C reads ".ddd". */
+/* The digits after a point as a fraction, read as C reads ".ddd" (and as
+ * PostgreSQL reads it). `digits` follows its point in a literal, which
+ * goes on after them (at least its closing quote), so strtod stops there. */
 double fraction_of(std::string_view digits) {
     if (digits.empty()) return 0;
-    std::string decimal = ".";
-    decimal.append(digits);
-    return std::strtod(decimal.c_str(), nullptr);
+    return std::strtod(digits.data() - 1, nullptr);
 }
 
 /* The part of `text` before the first `mark`; `text` keeps what follows
@@ -294,13 +294,12 @@ std::optional<word> read_word(std::string_view text) {
         /* Years-months: the months below 12, the sign for both. */
         const std::optional<std::int64_t> years = whole_number(body.substr(0, dash), negative);
         const std::string_view month_digits = body.substr(dash + 1);
-        if (!years || !all_digits(month_digits) || month_digits.size() > 2) return std::nullopt;
-        const std::int64_t months = *whole_number(month_digits, false);
-        if (months >= kMonthsPerYear) return std::nullopt;
+        const std::optional<std::int64_t> months = whole_number(month_digits, false);
+        if (!years || !months || *months >= kMonthsPerYear) return std::nullopt;
         std::int64_t total = 0;
         if (__builtin_mul_overflow(*years, kMonthsPerYear, &total)) return std::nullopt;
         read.kind = word::year_month;
-        read.months = total + (negative ? -months : months);
+        read.months = total + (negative ? -*months : *months);
         return read;
     }
     std::string_view digits = body;
@@ -317,66 +316,59 @@ std::optional<word> read_word(std::string_view text) {
     return read;
 }
 
+/*
+ * How a number of each unit adds up, in the order of `unit`: the part it
+ * goes to and how many of that part's units it is, and where its fraction
+ * spills: into the time (that many microseconds), into days (that many
+ * days, their own fraction into the time), or into months (that many
+ * years, rounded to whole months).
+ */
+struct unit_rule {
+    enum part_t { time, days, months } part;
+    std::int64_t scale;
+    enum spill_t { into_time, into_days, into_months } spill;
+    std::int64_t spill_scale;
+};
+constexpr std::array<unit_rule, 12> kUnitRules{{
+    {unit_rule::time, 1, unit_rule::into_time, 1},                                        /* microsecond */
+    {unit_rule::time, 1000, unit_rule::into_time, 1000},                                  /* millisecond */
+    {unit_rule::time, kMicrosecondsPerSecond, unit_rule::into_time, kMicrosecondsPerSecond}, /* second */
+    {unit_rule::time, kMicrosecondsPerMinute, unit_rule::into_time, kMicrosecondsPerMinute}, /* minute */
+    {unit_rule::time, kMicrosecondsPerHour, unit_rule::into_time, kMicrosecondsPerHour},  /* hour */
+    {unit_rule::days, 1, unit_rule::into_time, kMicrosecondsPerDay},                      /* day */
+    {unit_rule::days, 7, unit_rule::into_days, 7},                                        /* week */
+    {unit_rule::months, 1, unit_rule::into_days, kDaysPerMonth},                          /* month */
+    {unit_rule::months, kMonthsPerYear, unit_rule::into_months, 1},                       /* year */
+    {unit_rule::months, 10 * kMonthsPerYear, unit_rule::into_months, 10},                 /* decade */
+    {unit_rule::months, 100 * kMonthsPerYear, unit_rule::into_months, 100},               /* century */
+    {unit_rule::months, 1000 * kMonthsPerYear, unit_rule::into_months, 1000},             /* millennium */
+}};
+
+static_assert(kUnitRules.size() == static_cast<std::size_t>(unit::millennium) + 1);
+
 /* Adds one number in its unit; the mask of the units it gives. */
 unsigned add_number(parts& sum, const word& number, unit in) {
-    const std::int64_t value = number.whole;
-    const double fraction = number.fraction;
-    switch (in) {
-        case unit::microsecond:
-            sum.add_product(sum.microseconds, value, 1);
-            sum.add_fraction_microseconds(fraction, 1);
-            return bit(in);
-        case unit::millisecond:
-            sum.add_product(sum.microseconds, value, 1000);
-            sum.add_fraction_microseconds(fraction, 1000);
-            return bit(in);
-        case unit::second:
-            sum.add_product(sum.microseconds, value, kMicrosecondsPerSecond);
-            sum.add_fraction_microseconds(fraction, kMicrosecondsPerSecond);
-            return fraction == 0 ? bit(in) : kSecondUnits;
-        case unit::minute:
-            sum.add_product(sum.microseconds, value, kMicrosecondsPerMinute);
-            sum.add_fraction_microseconds(fraction, kMicrosecondsPerMinute);
-            return bit(in);
-        case unit::hour:
-            sum.add_product(sum.microseconds, value, kMicrosecondsPerHour);
-            sum.add_fraction_microseconds(fraction, kMicrosecondsPerHour);
-            return bit(in);
-        case unit::day:
-            sum.add_days(value, 1);
-            sum.add_fraction_microseconds(fraction, kMicrosecondsPerDay);
-            return bit(in);
-        case unit::week:
-            sum.add_days(value, 7);
-            sum.add_fraction_days(fraction, 7);
-            return bit(in);
-        case unit::month:
-            sum.add(sum.months, value);
-            sum.add_fraction_days(fraction, kDaysPerMonth);
-            return bit(in);
-        case unit::year:
-            sum.add_product(sum.months, value, kMonthsPerYear);
-            sum.add_fraction_years(fraction, 1);
-            return bit(in);
-        case unit::decade:
-            sum.add_product(sum.months, value, 10 * kMonthsPerYear);
-            sum.add_fraction_years(fraction, 10);
-            return bit(in);
-        case unit::century:
-            sum.add_product(sum.months, value, 100 * kMonthsPerYear);
-            sum.add_fraction_years(fraction, 100);
-            return bit(in);
-        case unit::millennium:
-            sum.add_product(sum.months, value, 1000 * kMonthsPerYear);
-            sum.add_fraction_years(fraction, 1000);
-            return bit(in);
+    const unit_rule& rule = kUnitRules[static_cast<std::size_t>(in)];
+    switch (rule.part) {
+        case unit_rule::time: sum.add_product(sum.microseconds, number.whole, rule.scale); break;
+        case unit_rule::days: sum.add_days(number.whole, rule.scale); break;
+        case unit_rule::months: sum.add_product(sum.months, number.whole, rule.scale); break;
     }
-    return 0;
+    switch (rule.spill) {
+        case unit_rule::into_time: sum.add_fraction_microseconds(number.fraction, rule.spill_scale); break;
+        case unit_rule::into_days: sum.add_fraction_days(number.fraction, rule.spill_scale); break;
+        case unit_rule::into_months: sum.add_fraction_years(number.fraction, rule.spill_scale); break;
+    }
+    return in == unit::second && number.fraction != 0 ? kSecondUnits : bit(in);
 }
 
 /* ---- writing ------------------------------------------------------------------------ */
 
-void append_number(text& to, std::int64_t value) { to.append(std::to_string(value)); }
+void append_number(text& to, std::int64_t value) {
+    std::array<char, 24> digits;
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    to.append(std::string_view(digits.data(), static_cast<std::size_t>(written.ptr - digits.data())));
+}
 
 /* The largest unit that holds a time exactly. */
 struct time_unit {
@@ -392,22 +384,41 @@ constexpr std::array<time_unit, 4> kTimeUnits{{
 
 /* A whole number scaled down by 10^places, written exactly: the sign, the
  * whole part, and the fraction without its trailing zeros. */
-text exact_decimal(__int128 value, int places) {
+text exact_decimal(__int128 value, std::size_t places) {
     const bool negative = value < 0;
-    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    auto magnitude = static_cast<unsigned __int128>(value);
+    if (negative) magnitude = -magnitude;
+    /* The digits from the right, at least one before the point. */
+    std::array<char, 48> digits;
+    std::size_t count = 0;
+    while (magnitude != 0 || count <= places) {
+        digits[count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0);
-    if (digits.size() <= static_cast<std::size_t>(places)) digits.insert(0, places + 1 - digits.size(), '0');
-    std::string whole = digits.substr(0, digits.size() - places);
-    std::string fraction = digits.substr(digits.size() - places);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    text written = text::copy(negative && (whole != "0" || !fraction.empty()) ? "-" : "");
-    written.append(whole);
-    if (!fraction.empty()) written.append(".").append(fraction);
+    }
+    std::size_t last = 0; /* the fraction's digits left after its trailing zeros */
+    while (last < places && digits[last] == '0') ++last;
+    text written;
+    if (negative) written.append("-");
+    for (std::size_t i = count; i-- > places;) written.append(std::string_view(&digits[i], 1));
+    if (last < places) {
+        written.append(".");
+        for (std::size_t i = places; i-- > last;) written.append(std::string_view(&digits[i], 1));
+    }
     return written;
+}
+
+/* The interval negated, as PostgreSQL's minus negates each part; false
+ * when a part has no negation in its range. */
+bool negate(interval_value& value) {
+    if (value.microseconds == std::numeric_limits<std::int64_t>::min() ||
+        value.days == std::numeric_limits<std::int32_t>::min() ||
+        value.months == std::numeric_limits<std::int32_t>::min())
+        return false;
+    value.months = -value.months;
+    value.days = -value.days;
+    value.microseconds = -value.microseconds;
+    ++value.negations;
+    return true;
 }
 
 }  // namespace
@@ -416,9 +427,9 @@ std::optional<interval_value> read_interval_literal(std::string_view literal) {
     if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') return std::nullopt;
     const std::string_view content = literal.substr(1, literal.size() - 2);
 
-    /* The words, each a unit only after a number. */
-    /* PostgreSQL takes each unit once, so no interval it reads has 64
-     * words; a longer literal is not read. */
+    /* The words, each unit word right after a number. PostgreSQL takes
+     * each unit once, so no interval it reads has 64 words; a longer
+     * literal is not read. */
     std::array<word, 64> fixed;
     std::size_t count = 0;
     interval_value value;
@@ -495,18 +506,6 @@ std::optional<interval_value> read_interval_literal(std::string_view literal) {
     value.as_typed = as_typed;
     value.month_term = month_terms > 0;
     return value;
-}
-
-bool negate(interval_value& value) {
-    if (value.microseconds == std::numeric_limits<std::int64_t>::min() ||
-        value.days == std::numeric_limits<std::int32_t>::min() ||
-        value.months == std::numeric_limits<std::int32_t>::min())
-        return false;
-    value.months = -value.months;
-    value.days = -value.days;
-    value.microseconds = -value.microseconds;
-    ++value.negations;
-    return true;
 }
 
 /*

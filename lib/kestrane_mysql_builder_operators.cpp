@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <utility>
 
@@ -511,15 +510,13 @@ void close_interval_arithmetic(level& at, slot_result& result, text& inner, int 
         return;
     }
     at.node->sql_type = row.standard->rule(types[0], types[1]);
-    const text terms = mysql::interval_terms(interval.value, row.interval_joint);
-    std::string form;
-    if (interval_first && mysql::interval_leads(interval.value)) {
-        form.append(terms.view()).append(row.standard->piece).append("$2");
-    } else {
-        form.append(interval_first ? "$2" : "$1").append(row.standard->piece).append(terms.view());
-    }
+    text form = mysql::interval_terms(interval.value, row.interval_joint);
+    if (interval_first && mysql::interval_leads(interval.value))
+        form.append(row.standard->piece).append("$2");
+    else
+        form.prepend(row.standard->piece).prepend(interval_first ? "$2" : "$1");
     std::array<text, 2> operands;
-    fill_around(form, operands, interval_first ? 1 : 0, inner);
+    fill_around(form.view(), operands, interval_first ? 1 : 0, inner);
 }
 
 /*
@@ -648,11 +645,11 @@ build_result* render_overlaps(builder* self, node_expression* node) {
         if (length.kind == mysql::interval_reading::none) continue;
         /* The end of a period given by its start and an interval: the
          * start plus the interval (which may end before the start). */
-        std::string form = "($1 + ";
-        form.append(mysql::interval_terms(length.value, " + INTERVAL ").view()).append(")");
+        text form = mysql::interval_terms(length.value, " + INTERVAL ");
+        form.prepend("($1 + ").append(")");
         std::array<text, 1> start_text;
         start_text[0].append(ends[start].view());
-        ends[start + 1] = fill(form, start_text);
+        ends[start + 1] = fill(form.view(), start_text);
     }
     node->sql_type = KESTRANE_TYPE_BOOL;
     return result.finish(fill(kOverlapsForm, ends));
