@@ -18,7 +18,9 @@
  * fraction of a year is rounded to whole months), times of day h:m[:s[.f]]
  * and m:s.f, and years-months y-m. Anything else is not read, and its
  * statement is refused: it would either be refused by PostgreSQL too, or
- * mean something that has not been checked here.
+ * mean something that has not been checked here. What is written is the
+ * numbers read and known unit words, never the literal's other characters,
+ * so no string of the input turns into SQL code of the output.
  */
 #include <algorithm>
 #include <array>
