@@ -63,7 +63,8 @@ Outcome translate(std::string& query, int builder_id) {
     outcome.detail = kestrane_get_detailed_error_code();
     const char* detailed = kestrane_get_detailed_error_description();
     if (builder_id == mysql_id) {
-        if (outcome.detail > 0 || outcome.detail <= -KESTRANE_MYSQL_ERROR_COUNT) broken("detailed code out of range", query);
+        if (outcome.detail > 0 || outcome.detail <= -KESTRANE_MYSQL_ERROR_COUNT)
+            broken("detailed code out of range", query);
         if (outcome.detail != 0 && (detailed == nullptr || *detailed == '\0'))
             broken("detailed code without description", query);
     } else if (outcome.detail != 0 || detailed != nullptr) {

@@ -216,8 +216,10 @@ char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT] = {
     const_cast<char*>("DATE_TRUNC with intervals not implemented in MySQL backend"),
     const_cast<char*>("MYSQL backend does not support inserting default values without identifier list"),
     const_cast<char*>("TO_CHAR: format not supported in MYSQL backend"),
-    const_cast<char*>("MySQL backend does not support intervals outside date arithmetic, OVERLAPS and EXTRACT/DATE_PART (MySQL has no interval values)"),
-    const_cast<char*>("INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months not implemented in MySQL backend"),
+    const_cast<char*>("MySQL backend does not support intervals outside date arithmetic, OVERLAPS and "
+                      "EXTRACT/DATE_PART (MySQL has no interval values)"),
+    const_cast<char*>("INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months "
+                      "not implemented in MySQL backend"),
 };
 
 kestrane_builder_info kestrane_mysql_builder_info = {

@@ -202,7 +202,8 @@ build_result* kestrane_function_extract_mysql_builder(builder* self, node_functi
     if (!result.ready(column->column_name, argument->expression_2)) return result.release();
     text word = result.render(self, column->column_name);
     const mysql::interval_reading interval = mysql::read_interval(argument->expression_2);
-    if (interval.kind != mysql::interval_reading::none) return finish_interval_field(result, node, word.view(), interval);
+    if (interval.kind != mysql::interval_reading::none)
+        return finish_interval_field(result, node, word.view(), interval);
     int value_type = 0;
     text value = result.render(self, argument->expression_2, value_type);
     return finish_field(result, node, word.view(), value, value_type);

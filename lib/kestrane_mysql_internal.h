@@ -203,7 +203,22 @@ text interval_terms(const interval_value& value, std::string_view joint);
 bool interval_leads(const interval_value& value);
 
 /* The parts of an interval that date_part and EXTRACT read. */
-enum class interval_part { none, century, day, decade, epoch, hour, microseconds, millennium, milliseconds, minute, month, quarter, second, year };
+enum class interval_part {
+    none,
+    century,
+    day,
+    decade,
+    epoch,
+    hour,
+    microseconds,
+    millennium,
+    milliseconds,
+    minute,
+    month,
+    quarter,
+    second,
+    year,
+};
 
 /* A field of the interval as PostgreSQL computes it, as an exact decimal
  * text; nothing for a field an interval has not. */

@@ -193,7 +193,8 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
         // terms MySQL would add otherwise than PostgreSQL are written as
         // months, days and time
-        {"'-1 day +2:30 1-2'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 14 month + INTERVAL -1 day + INTERVAL 150 minute"},
+        {"'-1 day +2:30 1-2'", -1, KESTRANE_TYPE_INTERVAL, 0,
+         "INTERVAL 14 month + INTERVAL -1 day + INTERVAL 150 minute"},
         {"'1.'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 second"},
         // any run of white space separates terms as one blank does
         {"'1\tday'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
@@ -388,7 +389,8 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
         {"failing product", [] { return op("multiplicity", typed("interval", "'1 day'"), num("2")); }, 0},
         {"refused negation", [] { return op("uminus", paren(typed("interval", "'1 day'"))); }, 0},
         {"negated interval, which MySQL has not", [] { return op("uminus", typed("interval", "'1 day'")); }, 0},
-        {"date plus interval", [] { return op("addition", typed("date", "'2004-01-01'"), typed("interval", "'1 day'")); },
+        {"date plus interval",
+         [] { return op("addition", typed("date", "'2004-01-01'"), typed("interval", "'1 day'")); },
          KESTRANE_TYPE_TIMESTAMP},
     };
     for (const auto& c : cases) {
