@@ -60,21 +60,10 @@ constexpr std::array<mysql_type, 19> kMysqlTypes{{
     {"DATETIME", false},         /* TIMESTAMPZ */
 }};
 
-/*
- * The grammar of interval terms. The MySQL form of an interval literal is
- * its own characters without the quotes, so the literal's content becomes
- * SQL text: it is converted only when it is a sequence of terms, each a
- * number (signs, then digits, with ':', '.' or '-' between groups of
- * digits) optionally followed by a unit word of letters, separated by
- * white space. Anything else (quotes, parentheses, operators, comment
- * marks, words that are no unit) would let a string literal of the input
- * turn into SQL code of the output, and is refused instead.
- */
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-/* White space as PostgreSQL reads it around and between the words of an
- * interval or a boolean: blank, tab, line feed, vertical tab, form feed,
- * carriage return. */
+
+/* White space as PostgreSQL reads it around the words of a boolean:
+ * blank, tab, line feed, vertical tab, form feed, carriage return. */
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 /* The next word of `content` (after any white space), taken off its
@@ -87,63 +76,6 @@ std::string_view next_word(std::string_view& content) {
     const std::string_view word = content.substr(start, end - start);
     content.remove_prefix(end);
     return word;
-}
-
-bool is_interval_number(std::string_view token) {
-    std::size_t at = 0;
-    while (at < token.size() && (token[at] == '-' || token[at] == '+')) ++at;
-    for (;;) {
-        const std::size_t digits = at;
-        while (at < token.size() && is_digit(token[at])) ++at;
-        if (at == digits) return false;
-        if (at == token.size()) return true;
-        if (token[at] != ':' && token[at] != '.' && token[at] != '-') return false;
-        ++at;
-    }
-}
-
-bool is_unit_word(std::string_view token) {
-    if (token.empty()) return false;
-    for (char c : token)
-        if (!is_letter(c)) return false;
-    return true;
-}
-
-/*
- * A quoted interval literal written again with one blank between its
- * words, whatever white space separated them in the input (PostgreSQL
- * reads a tab or several blanks as one separator, and the interval rewrite
- * knows the blank alone); nothing when its content is no sequence of
- * terms: numbers, each followed by at most one unit word.
- */
-std::optional<text> spaced_interval_literal(std::string_view literal) {
-    if (literal.size() < 2 || literal.front() != '\'' || literal.back() != '\'') return std::nullopt;
-    std::string_view content = literal.substr(1, literal.size() - 2);
-    text spaced = text::copy("'");
-    bool after_number = false;
-    bool any = false;
-    for (std::string_view word = next_word(content); !word.empty(); word = next_word(content)) {
-        if (is_interval_number(word)) {
-            after_number = true;
-        } else if (after_number && is_unit_word(word)) {
-            after_number = false;
-        } else {
-            return std::nullopt;
-        }
-        if (any) spaced.append(" ");
-        spaced.append(word);
-        any = true;
-    }
-    if (!any) return std::nullopt;
-    return std::move(spaced.append("'"));
-}
-
-/* One term of a MySQL interval as the rewrite writes it: a number, and
- * one blank and a unit word when it has one. */
-bool is_interval_term(std::string_view term) {
-    const std::size_t blank = term.find(' ');
-    if (blank == std::string_view::npos) return is_interval_number(term);
-    return is_interval_number(term.substr(0, blank)) && is_unit_word(term.substr(blank + 1));
 }
 
 /*
@@ -217,12 +149,11 @@ namespace kestrane::mysql {
 std::optional<text> cast(text expression, int type_from, int type_to) {
     if (type_to == type_from) return expression;
     if (type_to == KESTRANE_TYPE_INTERVAL) {
-        /* A column or an expression has no quotes to take off, and what it
-         * holds is not known here: cutting its first and last characters
-         * would write something else entirely, so it is refused. */
-        std::optional<text> literal = spaced_interval_literal(expression.view());
+        /* Only a literal says which interval it is: a column or an
+         * expression is refused. */
+        std::optional<interval_value> literal = read_interval_literal(expression.view());
         if (!literal) return std::nullopt;
-        return "INTERVAL " + text::adopt(_kestrane_mysql_extract_interval(literal->release()));
+        return interval_terms(*literal, " + INTERVAL ");
     }
     const mysql_type target = type_to >= 0 && type_to < static_cast<int>(kMysqlTypes.size())
                                   ? kMysqlTypes[static_cast<std::size_t>(type_to)]
@@ -236,44 +167,6 @@ build_result* finish_cast(slot_result& result, text expression, int type_from, i
     std::optional<text> converted = cast(std::move(expression), type_from, type_to);
     if (!converted) return refuse(result);
     return result.finish(std::move(*converted));
-}
-
-namespace {
-
-/*
- * An interval as the interval rewrite writes it ("INTERVAL " and terms
- * joined by " + INTERVAL "), written again with each term after `sign`
- * and the terms joined by `joint`. Any other interval text (in
- * parentheses, a call, a sum with something else) has no terms to reach.
- */
-std::optional<text> rewrite_terms(std::string_view interval, std::string_view sign, std::string_view joint) {
-    constexpr std::string_view head = "INTERVAL ";
-    constexpr std::string_view sum = " + INTERVAL ";
-    if (!interval.starts_with(head)) return std::nullopt;
-    std::string_view rest = interval.substr(head.size());
-    text rewritten;
-    for (;;) {
-        const std::size_t end = rest.find(sum);
-        const std::string_view term = rest.substr(0, end);
-        if (!is_interval_term(term)) return std::nullopt;
-        rewritten.append(rewritten.present() ? joint : head).append(sign).append(term);
-        if (end == std::string_view::npos) return rewritten;
-        rest = rest.substr(end + sum.size());
-    }
-}
-
-}  // namespace
-
-/* The minus goes in front of each term's number, so a sum of terms is
- * negated term by term. */
-std::optional<text> negated_interval(std::string_view interval) {
-    return rewrite_terms(interval, "-", " + INTERVAL ");
-}
-
-/* What follows the minus of a subtraction: every term is subtracted, where
- * the sum would subtract only the first and add the others. */
-std::optional<text> subtracted_interval(std::string_view interval) {
-    return rewrite_terms(interval, "", " - INTERVAL ");
 }
 
 }  // namespace kestrane::mysql
@@ -324,6 +217,10 @@ KESTRANE_INTERNAL char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_C
     const_cast<char*>("DATE_TRUNC with intervals not implemented in MySQL backend"),
     const_cast<char*>("MYSQL backend does not support inserting default values without identifier list"),
     const_cast<char*>("TO_CHAR: format not supported in MYSQL backend"),
+    const_cast<char*>("MySQL backend does not support intervals outside date arithmetic, OVERLAPS and "
+                      "EXTRACT/DATE_PART (MySQL has no interval values)"),
+    const_cast<char*>("INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months "
+                      "not implemented in MySQL backend"),
 };
 KESTRANE_PLAIN_NAME(char*, mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT], kestrane_mysql_error_descriptions);
 
@@ -478,6 +375,14 @@ bool open_cast(builder*, kestrane::spine::level& at, slot_result& result) {
 void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text& inner, int inner_type) {
     node_cast_expression* cast = at.node->cast_expression;
     cast->sql_type = cast->type;
+    if (cast->type == KESTRANE_TYPE_INTERVAL) {
+        /* MySQL has no interval values: an interval that date arithmetic,
+         * OVERLAPS or a field function reads is read there from its
+         * literal, and never reaches this. */
+        mysql::refuse_interval(result, mysql::read_interval(cast));
+        inner = text();
+        return;
+    }
     std::optional<text> converted = cast_operand(cast, std::move(inner), inner_type);
     if (!converted) {
         result.fail(mysql::untranslatable);
@@ -506,6 +411,10 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
     int operand_type = 0;
     text operand = result.render(self, node->expression, operand_type);
     node->sql_type = node->type;
+    if (node->type == KESTRANE_TYPE_INTERVAL) {
+        mysql::refuse_interval(result, mysql::read_interval(node));
+        return result.release();
+    }
     std::optional<text> converted = cast_operand(node, std::move(operand), operand_type);
     if (!converted) return mysql::refuse(result);
     return result.finish(std::move(*converted));
@@ -521,6 +430,11 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
     if (node->at_time_zone != nullptr) return mysql::fail(result, mysql::detailed::at_time_zone);
     text literal = result.render(self, node->const_string);
     node->sql_type = node->type;
+    if (node->type == KESTRANE_TYPE_INTERVAL) {
+        /* As for a cast to interval: MySQL has no interval values. */
+        mysql::refuse_interval(result, mysql::read_interval(node));
+        return result.release();
+    }
     if (node->type == KESTRANE_TYPE_BOOL && node->const_string->string != nullptr) {
         std::optional<text> value = boolean_literal(node->const_string->string);
         if (!value) return mysql::refuse(result);

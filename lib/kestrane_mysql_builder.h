@@ -5,7 +5,7 @@
  * this builder, so every child still passes through the MySQL slots.
  *
  * A construct that MySQL cannot express fails with code -3 and leaves a
- * detailed code (-1 to -39) in mysql_error_code, read through the registry
+ * detailed code (-1 to -41) in mysql_error_code, read through the registry
  * record's hooks.
  */
 #ifndef KESTRANE_MYSQL_BUILDER_H
@@ -120,50 +120,49 @@ build_result* kestrane_function_to_number_mysql_builder(builder* self, node_func
 /*
  * The field words of date_part and EXTRACT, in the order they are
  * compared, each with the MySQL expression of its field for a date or time
- * value and for an interval value ($1 stands for the value's text; an
- * empty form: the field has no MySQL form for intervals). An interval is
- * added to a zero date to read its parts; the year-based fields take the
- * zero date's own month and day off again. The week is the ISO week
- * (weeks start on Monday, and week 1 is the first with four days of the
- * new year), which is MySQL's WEEK mode 3.
+ * value ($1 stands for the value's text), the expression for a time of day
+ * where it differs (empty: the same), and the part of an interval it names
+ * (none: PostgreSQL has no such field of an interval). MySQL has no
+ * interval values: the field of an interval literal is computed from the
+ * literal itself. The week is the ISO week (weeks start on Monday, and
+ * week 1 is the first with four days of the new year), which is MySQL's
+ * WEEK mode 3. A second keeps its six decimals: MySQL would round a
+ * quotient by 1000000 to four, so the microseconds are multiplied by
+ * 0.000001 instead, which keeps them all. The epoch of a time of day is
+ * the seconds since midnight (TIME_TO_SEC gives MariaDB's fraction but not
+ * MySQL's, so the fraction is added apart).
  *
- *   X(word, plain form, interval form)
+ *   X(word, plain form, time-of-day form, interval part)
  */
-#define KESTRANE_MYSQL_DATE_FIELDS(X)                                                                        \
-    X(century, "FLOOR((EXTRACT(YEAR FROM $1) + 99) / 100)",                                                  \
-      "FLOOR((EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) + 99) / 100)") \
-    X(day, "DAYOFMONTH($1)", "DAYOFMONTH('0000-01-01 00:00:00' + $1)")                                       \
-    X(decade, "FLOOR(EXTRACT(YEAR FROM $1) / 10)",                                                           \
-      "FLOOR(EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) / 10)")       \
-    X(dow, "(DAYOFWEEK($1) - 1)", "")                                                                        \
-    X(doy, "DAYOFYEAR($1)", "")                                                                              \
-    X(epoch, "UNIX_TIMESTAMP($1)", "UNIX_TIMESTAMP('1970-01-01 00:00:00' + $1)")                             \
-    X(hour, "HOUR($1)", "HOUR('0000-01-01 00:00:00' + $1)")                                                  \
-    X(microseconds, "(MICROSECOND($1) + 1000000 * SECOND($1))",                                              \
-      "(MICROSECOND('0000-01-01 00:00:00' + $1) + 1000000 * SECOND('0000-01-01 00:00:00' + $1))")            \
-    X(millennium, "FLOOR((EXTRACT(YEAR FROM $1) + 999) / 1000)",                                             \
-      "FLOOR((EXTRACT(YEAR FROM '0000-01-01 00:00:00' + $1 - INTERVAL 1 month - INTERVAL 1 day) + 999) / 1000)") \
-    X(miliseconds, "(FLOOR(MICROSECOND($1)) / 1000 + 1000 * SECOND($1))",                                    \
-      "(FLOOR(MICROSECOND('0000-01-01 00:00:00' + $1)) / 1000 + 1000 * SECOND('0000-01-01 00:00:00' + $1))") \
-    X(minute, "MINUTE($1)", "MINUTE('0000-01-01 00:00:00' + $1)")                                            \
-    X(month, "MONTH($1)", "(MONTH('0000-01-01 00:00:00' + $1) - 1)")                                         \
-    X(quarter, "FLOOR((MONTH($1) + 2) / 3)", "FLOOR((MONTH('0000-01-01 00:00:00' + $1) + 1) / 3)")           \
-    X(second, "(SECOND($1) + MICROSECOND($1) / 1000000)",                                                    \
-      "(SECOND('0000-01-01 00:00:00' + $1) + MICROSECOND('0000-01-01 00:00:00' + $1) / 1000000)")            \
-    X(week, "WEEK($1, 3)", "")                                                                               \
-    X(year, "YEAR($1)", "")
+#define KESTRANE_MYSQL_DATE_FIELDS(X)                                                             \
+    X(century, "FLOOR((EXTRACT(YEAR FROM $1) + 99) / 100)", "", century)                           \
+    X(day, "DAYOFMONTH($1)", "", day)                                                              \
+    X(decade, "FLOOR(EXTRACT(YEAR FROM $1) / 10)", "", decade)                                     \
+    X(dow, "(DAYOFWEEK($1) - 1)", "", none)                                                        \
+    X(doy, "DAYOFYEAR($1)", "", none)                                                              \
+    X(epoch, "UNIX_TIMESTAMP($1)", "(FLOOR(TIME_TO_SEC($1)) + MICROSECOND($1) * 0.000001)", epoch) \
+    X(hour, "HOUR($1)", "", hour)                                                                  \
+    X(microseconds, "(MICROSECOND($1) + 1000000 * SECOND($1))", "", microseconds)                  \
+    X(millennium, "FLOOR((EXTRACT(YEAR FROM $1) + 999) / 1000)", "", millennium)                   \
+    X(miliseconds, "(FLOOR(MICROSECOND($1)) / 1000 + 1000 * SECOND($1))", "", milliseconds)        \
+    X(minute, "MINUTE($1)", "", minute)                                                            \
+    X(month, "MONTH($1)", "", month)                                                               \
+    X(quarter, "FLOOR((MONTH($1) + 2) / 3)", "", quarter)                                          \
+    X(second, "(SECOND($1) + MICROSECOND($1) * 0.000001)", "", second)                             \
+    X(week, "WEEK($1, 3)", "", none)                                                               \
+    X(year, "YEAR($1)", "", year)
 
 /* The MySQL expression of one field of `value` (a rendered text, NULL for
- * none), whose SQL type is `type`: a new heap text, or NULL when the field
- * has no form for an interval and `type` is INTERVAL. */
-#define KESTRANE_MYSQL_DECLARE_DATE_FIELD(word, plain, interval) \
+ * none), whose SQL type is `type`: a new heap text, or NULL when `type` is
+ * INTERVAL (an interval's text holds no value MySQL can read a field of). */
+#define KESTRANE_MYSQL_DECLARE_DATE_FIELD(word, plain, time, interval) \
     char* _kestrane_mysql_extract_date_##word(const char* value, int type);
 KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DECLARE_DATE_FIELD)
 #undef KESTRANE_MYSQL_DECLARE_DATE_FIELD
 
 /* The field word `field` (compared without regard to letter case) of
  * `value` of type `type`, as a new heap text; NULL for a word that names no
- * field, or a field without interval form for an INTERVAL. */
+ * field, and for an INTERVAL. */
 char* _kestrane_mysql_extract_date(const char* field, const char* value, int type);
 
 /* date_trunc to the field word `field` as a DATE_FORMAT call on `value`, a
@@ -173,7 +172,7 @@ char* _kestrane_mysql_trunc_date(const char* field, const char* value);
 /* The detailed error of the last translation through a MySQL builder, and
  * the messages indexed by the negated code (entry 0 is ""). Exported as
  * mysql_error_code and mysql_error_descriptions (kestrane_plain_names.h). */
-#define KESTRANE_MYSQL_ERROR_COUNT 40
+#define KESTRANE_MYSQL_ERROR_COUNT 42
 extern int kestrane_mysql_error_code;
 extern char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
 
@@ -186,8 +185,10 @@ char* kestrane_mysql_get_error_description(void);
 
 /* Converts `expression` (a heap text the function takes over) from type
  * type_from (-1 for none claimed) to type_to, as a new result with code 0.
- * An INTERVAL target takes only a quoted literal of interval terms; any
- * other text gives code -3 and no text (and no detailed code). */
+ * An INTERVAL target takes only a quoted interval literal that reads as
+ * PostgreSQL reads it, and gives its MySQL interval terms (months, then
+ * days, then the time); any other text gives code -3 and no text (and no
+ * detailed code). */
 build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to);
 /* Rewrites a quoted interval literal (a heap text the function takes over)
  * as a sum of MySQL interval terms, in a new heap text. */

@@ -8,6 +8,7 @@
  * when the call is written: it is read from the rendered field argument.
  */
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -28,16 +29,17 @@ namespace {
 
 /* ---- field words ----------------------------------------------------------------- */
 
-/* One field's MySQL forms: for a date or time value, and for an interval
- * (empty when the field has none). */
+/* One field's MySQL forms: for a date or time value, and for a time of
+ * day where that differs (empty when it does not). */
 struct date_field {
     std::string_view plain;
-    std::string_view interval;
+    std::string_view time;
 };
 
 char* render_field(date_field field, const char* value, int type) {
-    const std::string_view form = type == KESTRANE_TYPE_INTERVAL ? field.interval : field.plain;
-    if (form.empty()) return nullptr;
+    if (type == KESTRANE_TYPE_INTERVAL) return nullptr;
+    const bool time_of_day = type == KESTRANE_TYPE_TIME || type == KESTRANE_TYPE_TIMEZ;
+    const std::string_view form = time_of_day && !field.time.empty() ? field.time : field.plain;
     std::array<text, 1> operand{text::copy(value == nullptr ? "" : value)};
     return mysql::fill(form, operand).release();
 }
@@ -60,6 +62,7 @@ constexpr std::array<trunc_format, 7> kTruncFormats{{
 }};
 
 char* extract_date(std::string_view field, const char* value, int type);
+mysql::interval_part interval_part_of(std::string_view field);
 
 /* The end shared by date_part and EXTRACT: the MySQL expression of the
  * field `word` of the rendered value. The call's type is written whatever
@@ -72,13 +75,29 @@ build_result* finish_field(slot_result& result, node_function_call* node, std::s
     return result.finish(std::move(written));
 }
 
+/* The same for an interval literal, whose field is known now: it is
+ * written as its value. */
+build_result* finish_interval_field(slot_result& result, node_function_call* node, std::string_view word,
+                                    const mysql::interval_reading& interval) {
+    node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
+    const mysql::interval_part part = interval_part_of(word);
+    if (part == mysql::interval_part::none) return mysql::fail(result, detailed::date_part_field);
+    if (interval.kind != mysql::interval_reading::readable) {
+        mysql::refuse_interval(result, interval);
+        return result.release();
+    }
+    std::optional<text> written = mysql::interval_field(part, interval.value);
+    if (!written) return mysql::fail(result, detailed::date_part_field);
+    return result.finish(std::move(*written));
+}
+
 }  // namespace
 
 extern "C" {
 
-#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, interval)           \
+#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, time, interval)     \
     char* _kestrane_mysql_extract_date_##word(const char* value, int type) { \
-        return render_field(date_field{plain, interval}, value, type);       \
+        return render_field(date_field{plain, time}, value, type);           \
     }
 KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_RENDERER)
 #undef KESTRANE_MYSQL_DATE_FIELD_RENDERER
@@ -90,8 +109,10 @@ namespace {
 struct field_renderer {
     std::string_view word;
     char* (*render)(const char*, int);
+    mysql::interval_part interval;
 };
-#define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, interval) field_renderer{#word, _kestrane_mysql_extract_date_##word},
+#define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, time, interval) \
+    field_renderer{#word, _kestrane_mysql_extract_date_##word, mysql::interval_part::interval},
 constexpr std::array kFieldRenderers{KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_ENTRY)};
 #undef KESTRANE_MYSQL_DATE_FIELD_ENTRY
 
@@ -102,15 +123,21 @@ struct field_and_value {
     text field;
     text value;
     int value_type = 0;
+    mysql::interval_reading interval;
 
     std::string_view word() const { return unquoted(field.view()); }
 };
 
+/* The value is not rendered when it is an interval literal: MySQL has no
+ * interval values, and the literal is read instead. */
 bool render_field_and_value(slot_result& result, builder* self, node_function_call* node, field_and_value& parts) {
     node_expression* field = mysql::argument_before_last(result, node);
     if (field == nullptr) return false;
     parts.field = result.render(self, field);
-    parts.value = result.render(self, node->expressions_list->expression, parts.value_type);
+    node_expression* value = node->expressions_list->expression;
+    parts.interval = mysql::read_interval(value);
+    if (parts.interval.kind == mysql::interval_reading::none)
+        parts.value = result.render(self, value, parts.value_type);
     return true;
 }
 
@@ -121,6 +148,12 @@ char* extract_date(std::string_view field, const char* value, int type) {
     for (const field_renderer& renderer : kFieldRenderers)
         if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
     return nullptr;
+}
+
+mysql::interval_part interval_part_of(std::string_view field) {
+    for (const field_renderer& renderer : kFieldRenderers)
+        if (equals_ignore_case(field, renderer.word)) return renderer.interval;
+    return mysql::interval_part::none;
 }
 
 char* trunc_date(std::string_view field, std::string_view value) {
@@ -151,6 +184,8 @@ build_result* kestrane_function_date_part_mysql_builder(builder* self, node_func
     slot_result result;
     field_and_value parts;
     if (!render_field_and_value(result, self, node, parts)) return result.release();
+    if (parts.interval.kind != mysql::interval_reading::none)
+        return finish_interval_field(result, node, parts.word(), parts.interval);
     return finish_field(result, node, parts.word(), parts.value, parts.value_type);
 }
 
@@ -166,6 +201,9 @@ build_result* kestrane_function_extract_mysql_builder(builder* self, node_functi
     if (!result.ready(column)) return result.release();
     if (!result.ready(column->column_name, argument->expression_2)) return result.release();
     text word = result.render(self, column->column_name);
+    const mysql::interval_reading interval = mysql::read_interval(argument->expression_2);
+    if (interval.kind != mysql::interval_reading::none)
+        return finish_interval_field(result, node, word.view(), interval);
     int value_type = 0;
     text value = result.render(self, argument->expression_2, value_type);
     return finish_field(result, node, word.view(), value, value_type);
@@ -176,7 +214,8 @@ build_result* kestrane_function_date_trunc_mysql_builder(builder* self, node_fun
     field_and_value parts;
     if (!render_field_and_value(result, self, node, parts)) return result.release();
     node->sql_type = KESTRANE_TYPE_TIMESTAMP;
-    if (parts.value_type == KESTRANE_TYPE_INTERVAL) return mysql::fail(result, detailed::date_trunc_interval);
+    if (parts.value_type == KESTRANE_TYPE_INTERVAL || parts.interval.kind != mysql::interval_reading::none)
+        return mysql::fail(result, detailed::date_trunc_interval);
     text written = text::adopt(trunc_date(parts.word(), parts.value.view()));
     if (!written.present()) return mysql::fail(result, detailed::date_trunc_field);
     return result.finish(std::move(written));

@@ -447,30 +447,91 @@ constexpr std::array kSubtractionCases{
 constexpr std::array kMultiplicationCases{fails(either_interval, detailed::interval_multiplication)};
 constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_division)};
 
-/* An arithmetic operator: the cases that apply to it, and its standard
- * form for when none does. */
+/* An arithmetic operator: the cases that apply to it, its standard form
+ * for when none does, and how it adds an interval to a date (nothing:
+ * every interval operand fails a case). */
 struct arithmetic_row {
     std::span<const arithmetic_case> cases;
     const standard_infix* standard;
-    bool subtracts = false; /* an interval after it is subtracted term by term */
+    std::string_view interval_joint = {}; /* between the terms of an interval after it */
 };
 
+/* Whether an operand is an interval literal: MySQL has no interval
+ * values, so such an operand is read from its literal, never rendered. */
+bool is_interval(const node_expression* operand) {
+    return mysql::read_interval(operand).kind != mysql::interval_reading::none;
+}
+
+/* An interval operand is not rendered: the other operand is the deep one
+ * (none when both are intervals). */
 bool open_arithmetic(builder* self, level& at, slot_result& result) {
-    if (!result.ready(at.node->expression_1, at.node->expression_2)) return false;
+    node_expression* node = at.node;
+    if (!result.ready(node->expression_1, node->expression_2)) return false;
+    const bool first = is_interval(node->expression_1);
+    const bool second = is_interval(node->expression_2);
+    if (first || second) {
+        at.deep_second = first;
+        at.deep = first ? (second ? nullptr : node->expression_2) : node->expression_1;
+        return true;
+    }
     choose_deep_operand(self, at, result);
     return true;
 }
 
 /*
- * Where no case applies, the operator keeps its standard form (an interval
- * of several terms after a minus has every term subtracted). That form
- * is written here from the operands already rendered, with the standard
- * piece and type rule: handing the node to the standard slot would render
- * both operands a second time, and in a chain such as a + b + c + ... each
+ * A date plus or minus an interval literal: the date, then the interval's
+ * terms, which MySQL adds one after the other as PostgreSQL adds the
+ * interval's months, days and time (a single term, or one without months,
+ * may come first in a sum, as typed). Whatever MySQL cannot add an interval
+ * to fails as the cases say; an interval minus anything has no MySQL form.
+ */
+void close_interval_arithmetic(level& at, slot_result& result, text& inner, int inner_type, const arithmetic_row& row,
+                               const mysql::interval_reading& first, const mysql::interval_reading& second) {
+    const bool first_is = first.kind != mysql::interval_reading::none;
+    const bool second_is = second.kind != mysql::interval_reading::none;
+    const std::array<int, 2> types{first_is ? KESTRANE_TYPE_INTERVAL : inner_type,
+                                   second_is ? KESTRANE_TYPE_INTERVAL : inner_type};
+    for (const arithmetic_case& rewrite : row.cases) {
+        if (!rewrite.form.empty() || !rewrite.applies(types[0], types[1])) continue;
+        mysql::mark_failed(result, rewrite.detail);
+        inner = text();
+        return;
+    }
+    const mysql::interval_reading& interval = second_is ? second : first;
+    if (interval.kind != mysql::interval_reading::readable) {
+        mysql::refuse_interval(result, interval);
+        inner = text();
+        return;
+    }
+    const bool interval_first = !second_is;
+    if (row.interval_joint.empty() || (interval_first && row.standard != &kStandard_addition)) {
+        mysql::mark_failed(result, detailed::interval_outside_arithmetic);
+        inner = text();
+        return;
+    }
+    at.node->sql_type = row.standard->rule(types[0], types[1]);
+    text form = mysql::interval_terms(interval.value, row.interval_joint);
+    if (interval_first && mysql::interval_leads(interval.value))
+        form.append(row.standard->piece).append("$2");
+    else
+        form.prepend(row.standard->piece).prepend(interval_first ? "$2" : "$1");
+    std::array<text, 2> operands;
+    fill_around(form.view(), operands, interval_first ? 1 : 0, inner);
+}
+
+/*
+ * Where no case applies, the operator keeps its standard form, written
+ * here from the operands already rendered, with the standard piece and
+ * type rule: handing the node to the standard slot would render both
+ * operands a second time, and in a chain such as a + b + c + ... each
  * level would double the work of the levels below it.
  */
 void close_arithmetic(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
     const auto& row = *static_cast<const arithmetic_row*>(at.row);
+    const mysql::interval_reading first = mysql::read_interval(at.node->expression_1);
+    const mysql::interval_reading second = mysql::read_interval(at.node->expression_2);
+    if (first.kind != mysql::interval_reading::none || second.kind != mysql::interval_reading::none)
+        return close_interval_arithmetic(at, result, inner, inner_type, row, first, second);
     operand_pair operands = pair_up(self, at, result, inner_type);
     const auto& types = operands.types;
     for (const arithmetic_case& rewrite : row.cases) {
@@ -493,11 +554,6 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
         return;
     }
     at.node->sql_type = row.standard->rule(types[0], types[1]);
-    if (row.subtracts && types[1] == KESTRANE_TYPE_INTERVAL) {
-        text& interval = operands.hole == 1 ? inner : operands.texts[1];
-        if (std::optional<text> subtracted = mysql::subtracted_interval(interval.view()))
-            interval = std::move(*subtracted);
-    }
     if (operands.hole == 0)
         inner.append(row.standard->piece).append(operands.texts[1].view());
     else
@@ -506,17 +562,16 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
 
 constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
 
-constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition};
-constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, true};
+constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL "};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL "};
 constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
 constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
 
 /*
- * The negation of an interval is the interval with each term negated:
- * -INTERVAL '1 day 2 hours' is INTERVAL -1 day + INTERVAL -2 hour. An
- * interval in any other form (in parentheses, a call) cannot be negated
- * term by term and is refused. Everything else keeps the standard form,
- * written from the operand already rendered (see close_arithmetic).
+ * The unary minus keeps the standard form, written from the operand
+ * already rendered (see close_arithmetic). An interval has no MySQL value
+ * to negate: a negated interval literal is read where date arithmetic
+ * takes it, and anywhere else it is refused with its operand.
  */
 bool open_uminus(builder*, level& at, slot_result& result) {
     if (!result.ready(at.node->expression_1)) return false;
@@ -525,15 +580,11 @@ bool open_uminus(builder*, level& at, slot_result& result) {
 }
 
 void close_uminus(builder*, level& at, slot_result& result, text& inner, int inner_type) {
-    if (inner_type != KESTRANE_TYPE_INTERVAL) {
-        at.node->sql_type = kStandard_uminus.rule(inner_type);
-        inner.prepend(kStandard_uminus.piece);
-        return;
-    }
-    std::optional<text> negated = mysql::negated_interval(inner.view());
-    if (!negated) return refuse(result, inner);
-    at.node->sql_type = KESTRANE_TYPE_INTERVAL;
-    inner = std::move(*negated);
+    if (inner_type == KESTRANE_TYPE_INTERVAL) return refuse(result, inner);
+    /* An operand that failed without text leaves nothing to negate. */
+    if (!inner.present() && result.codes() != at.codes_at_open) return;
+    at.node->sql_type = kStandard_uminus.rule(inner_type);
+    inner.prepend(kStandard_uminus.piece);
 }
 
 constexpr kestrane::spine::form kUminusLevel{open_uminus, close_uminus};
@@ -549,10 +600,23 @@ build_result* render_level(builder* self, node_expression* node, const kestrane:
 /* ---- OVERLAPS --------------------------------------------------------------------- */
 
 /*
- * MySQL has no OVERLAPS: two periods overlap unless the second ends before
- * the first starts or starts after the first ends. A period given by its
- * start and an interval ends at the start plus the interval.
+ * MySQL has no OVERLAPS; $1 and $2 are the ends of the first period, $3 and
+ * $4 those of the second. PostgreSQL takes the earlier end of each pair for
+ * its start, and the period from its start up to (not including) its end,
+ * or the one instant when both are equal; so periods that only touch do
+ * not overlap, and two that start together do. When all four ends are
+ * known, the periods overlap when each starts before the other ends, or
+ * both start together. When an end is NULL, the pair's other end is its
+ * start, its end is unknown, and the result is true only when a known start
+ * lies inside the other, known, period (a pair of two NULLs has no start:
+ * NULL); otherwise it is NULL, never false.
  */
+constexpr std::string_view kOverlapsForm =
+    "(CASE WHEN GREATEST($1, $2, $3, $4) IS NOT NULL"
+    " THEN (LEAST($1, $2) < GREATEST($3, $4) AND LEAST($3, $4) < GREATEST($1, $2)) OR LEAST($1, $2) = LEAST($3, $4)"
+    " WHEN (COALESCE($1, $2) > LEAST($3, $4) AND COALESCE($1, $2) < GREATEST($3, $4))"
+    " OR (COALESCE($3, $4) > LEAST($1, $2) AND COALESCE($3, $4) < GREATEST($1, $2)) THEN 1 END)";
+
 build_result* render_overlaps(builder* self, node_expression* node) {
     slot_result result;
     node_overlaps_expression* first = node->overlaps_expression_1;
@@ -560,18 +624,35 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     if (!result.ready(first, second) ||
         !result.ready(first->expression_1, first->expression_2, second->expression_1, second->expression_2))
         return result.release();
-    /* $1 start and $2 end of the first period, $3 and $4 of the second. */
-    std::array<text, 4> bounds;
-    std::array<int, 4> types{};
-    bounds[0] = result.render(self, first->expression_1, types[0]);
-    bounds[1] = result.render(self, first->expression_2, types[1]);
-    bounds[2] = result.render(self, second->expression_1, types[2]);
-    bounds[3] = result.render(self, second->expression_2, types[3]);
-    for (std::size_t start : {0u, 2u})
-        if (types[start + 1] == KESTRANE_TYPE_INTERVAL)
-            bounds[start + 1] = fill("($1 + $2)", std::span(bounds).subspan(start, 2));
+    std::array<text, 4> ends;
+    std::array<mysql::interval_reading, 2> lengths;
+    const std::array<node_expression*, 4> nodes{first->expression_1, first->expression_2, second->expression_1,
+                                                second->expression_2};
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+        if (at % 2 == 1) {
+            lengths[at / 2] = mysql::read_interval(nodes[at]);
+            if (lengths[at / 2].kind != mysql::interval_reading::none) continue;
+        }
+        ends[at] = result.render(self, nodes[at]);
+    }
+    for (const mysql::interval_reading& length : lengths)
+        if (length.kind == mysql::interval_reading::unreadable) {
+            mysql::refuse_interval(result, length);
+            return result.release();
+        }
+    for (std::size_t start : {0u, 2u}) {
+        const mysql::interval_reading& length = lengths[start / 2];
+        if (length.kind == mysql::interval_reading::none) continue;
+        /* The end of a period given by its start and an interval: the
+         * start plus the interval (which may end before the start). */
+        text form = mysql::interval_terms(length.value, " + INTERVAL ");
+        form.prepend("($1 + ").append(")");
+        std::array<text, 1> start_text;
+        start_text[0].append(ends[start].view());
+        ends[start + 1] = fill(form.view(), start_text);
+    }
     node->sql_type = KESTRANE_TYPE_BOOL;
-    return result.finish(fill("(NOT (($4 < $1) OR ($3 > $2)))", bounds));
+    return result.finish(fill(kOverlapsForm, ends));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #ifndef KESTRANE_MYSQL_INTERNAL_H
 #define KESTRANE_MYSQL_INTERNAL_H
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -74,6 +75,8 @@ inline constexpr int date_trunc_field = -36;
 inline constexpr int date_trunc_interval = -37;
 inline constexpr int default_without_column = -38;
 inline constexpr int to_char_format = -39;
+inline constexpr int interval_outside_arithmetic = -40;
+inline constexpr int interval_literal = -41;
 }  // namespace detailed
 
 /* Marks `result` as untranslatable for the reason `detail` (one of the
@@ -144,13 +147,82 @@ text fill(std::string_view form, std::span<text> operands);
  * that operand once, else filled anew; `operands` gives the other texts. */
 void fill_around(std::string_view form, std::span<text> operands, std::size_t hole, text& inner);
 
-/* An interval as the cast writes it ("INTERVAL " and terms joined by
- * " + INTERVAL "), each term negated; nothing for any other text. */
-std::optional<text> negated_interval(std::string_view interval);
+/* ---- intervals ---------------------------------------------------------------------- */
 
-/* The same interval with its terms joined by " - INTERVAL ", to follow the
- * minus of a subtraction; nothing for any other text. */
-std::optional<text> subtracted_interval(std::string_view interval);
+/*
+ * An interval literal as PostgreSQL reads it: months, days and
+ * microseconds, added to a date in this order; and what is needed to
+ * write it again as typed.
+ */
+struct interval_value {
+    std::int64_t months = 0;
+    std::int64_t days = 0;
+    std::int64_t microseconds = 0;
+    std::string_view content; /* the literal between its quotes */
+    bool as_typed = false;    /* MySQL adds the terms as typed as PostgreSQL adds the parts */
+    bool month_term = false;  /* as typed, a term of months or years comes first */
+    int terms = 0;            /* the terms as typed */
+    int negations = 0;        /* the minus signs before it */
+};
+
+/* A quoted interval literal read as PostgreSQL reads it; nothing for a
+ * text that is no literal of the forms read here, or that PostgreSQL
+ * refuses. */
+std::optional<interval_value> read_interval_literal(std::string_view literal);
+
+/* What an expression is as an interval: none (no interval literal, also
+ * through parentheses, minus signs and casts to interval), an interval
+ * literal that cannot be read, or a readable one with its value (minus
+ * signs applied). Renders nothing. */
+struct interval_reading {
+    enum kind_t { none, unreadable, readable } kind = none;
+    interval_value value;
+};
+interval_reading read_interval(const node_expression* expression);
+/* A cast to interval read the same way: unreadable unless its operand is a
+ * readable literal or interval. */
+interval_reading read_interval(const node_cast_expression* cast);
+/* A typed interval literal read (it has its string). */
+interval_reading read_interval(const node_const_generic* constant);
+
+/* Refuses an interval that stands where MySQL has no interval: code -3,
+ * and why (an interval outside date arithmetic, or one that cannot be
+ * read). */
+inline void refuse_interval(slot_result& result, const interval_reading& reading) {
+    mark_failed(result, reading.kind == interval_reading::readable ? detailed::interval_outside_arithmetic
+                                                                  : detailed::interval_literal);
+}
+
+/* The interval as MySQL terms: "INTERVAL " before the first, `joint`
+ * (" + INTERVAL " or " - INTERVAL ") between them. */
+text interval_terms(const interval_value& value, std::string_view joint);
+
+/* Whether the terms may be written before the value they are added to:
+ * MySQL adds terms that come first last, which is the same only when no
+ * term of months has to go first. */
+bool interval_leads(const interval_value& value);
+
+/* The parts of an interval that date_part and EXTRACT read. */
+enum class interval_part {
+    none,
+    century,
+    day,
+    decade,
+    epoch,
+    hour,
+    microseconds,
+    millennium,
+    milliseconds,
+    minute,
+    month,
+    quarter,
+    second,
+    year,
+};
+
+/* A field of the interval as PostgreSQL computes it, as an exact decimal
+ * text; nothing for a field an interval has not. */
+std::optional<text> interval_field(interval_part part, const interval_value& value);
 
 }  // namespace kestrane::mysql
 

@@ -83,7 +83,10 @@ TEST(MysqlErrors, DetailedCodeDescribesTheLastTranslation) {
         {"mysql", "SELECT a FROM t", 0, 0, ""},
         {"mysql", "SELECT a FROM t OFFSET 3", -3, -27,
          "LIMIT structure with only OFFSET is not supported in MySQL 4.1.13"},
-        {"mysql", "SELECT CAST(a AS interval)", -3, 0, ""},
+        {"mysql", "SELECT CAST(a AS foo)", -3, 0, ""},
+        {"mysql", "SELECT INTERVAL '1 day'", -3, -40,
+         "MySQL backend does not support intervals outside date arithmetic, OVERLAPS and EXTRACT/DATE_PART (MySQL has "
+         "no interval values)"},
         // of two failing constructs the one rendered later names the reason
         {"mysql", "SELECT INTERVAL '1 day' * 2, 5 !", -3, -2, "FACTORIAL operator not implemented in MySQL backend"},
         {"mysql", "SELECT 5 ! FROM t OFFSET 3", -3, -27,
@@ -129,7 +132,7 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {1, ""},
         {39, ""},
         {INT_MAX, ""},
-        {-40, ""},
+        {-42, ""},
         {-1000, ""},
         {INT_MIN, ""},
         {-1, "AT TIME ZONE struct not implemented in MySQL backend"},
@@ -139,6 +142,9 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-26, "TO_NUMBER function not yet implemented in MySQL backend"},
         {-38, "MYSQL backend does not support inserting default values without identifier list"},
         {-39, "TO_CHAR: format not supported in MYSQL backend"},
+        {-41,
+         "INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months not implemented in "
+         "MySQL backend"},
     };
     const int saved = kestrane_mysql_error_code;
     for (const auto& c : cases) {
@@ -146,7 +152,7 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         EXPECT_EQ(kestrane_mysql_get_error_code(), c.code);
         EXPECT_STREQ(kestrane_mysql_get_error_description(), c.description) << c.code;
     }
-    for (int code = -1; code >= -39; --code) {
+    for (int code = -1; code > -KESTRANE_MYSQL_ERROR_COUNT; --code) {
         kestrane_mysql_error_code = code;
         EXPECT_GT(std::strlen(kestrane_mysql_get_error_description()), 0u) << code;
     }
@@ -185,7 +191,11 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {nullptr, -1, KESTRANE_TYPE_DATE, 0, "CAST( AS DATE)"},
         {nullptr, -1, KESTRANE_TYPE_FLOAT8, 0, nullptr},
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
-        {"'-1 day +2:30 1-2 year'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL -1 day +2:30 + INTERVAL 1-2 year"},
+        // terms MySQL would add otherwise than PostgreSQL are written as
+        // months, days and time
+        {"'-1 day +2:30 1-2'", -1, KESTRANE_TYPE_INTERVAL, 0,
+         "INTERVAL 14 month + INTERVAL -1 day + INTERVAL 150 minute"},
+        {"'1.'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 second"},
         // any run of white space separates terms as one blank does
         {"'1\tday'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
         {"'\n1\r\nday\f2\vhours  '", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
@@ -200,7 +210,8 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"'1-- day'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'1 day 2 hours ago'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'1 day, 2'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
-        {"'1.'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1-2 year'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
+        {"'1 day 1 day'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'   '", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'\t\n'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
         {"'1\tday\t--'", -1, KESTRANE_TYPE_INTERVAL, -3, nullptr},
@@ -371,13 +382,16 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
          KESTRANE_TYPE_INTERVAL},
         {"standard division", [] { return op("divide", num("1"), num("2")); }, KESTRANE_TYPE_FLOAT8},
         {"standard unary minus", [] { return op("uminus", num("1")); }, KESTRANE_TYPE_INT8},
-        {"negated interval", [] { return op("uminus", typed("interval", "'1 day'")); }, KESTRANE_TYPE_INTERVAL},
         {"overlaps", [] { return overlaps_of(col("a"), col("b"), col("c"), col("d")); }, KESTRANE_TYPE_BOOL},
         {"cast", [] { return cast(col("a"), "timez"); }, KESTRANE_TYPE_TIMEZ},
         {"typed literal", [] { return typed("float", "'1.5'"); }, KESTRANE_TYPE_FLOAT},
         {"boolean", [] { return boolean(2); }, KESTRANE_TYPE_BOOL},
         {"failing product", [] { return op("multiplicity", typed("interval", "'1 day'"), num("2")); }, 0},
         {"refused negation", [] { return op("uminus", paren(typed("interval", "'1 day'"))); }, 0},
+        {"negated interval, which MySQL has not", [] { return op("uminus", typed("interval", "'1 day'")); }, 0},
+        {"date plus interval",
+         [] { return op("addition", typed("date", "'2004-01-01'"), typed("interval", "'1 day'")); },
+         KESTRANE_TYPE_TIMESTAMP},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

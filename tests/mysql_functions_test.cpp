@@ -69,7 +69,9 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"every(b)", "IF(COUNT(b) = 0, NULL, BIT_AND(b != 0))", 0, 0, KESTRANE_TYPE_BOOL},
         {"bool_or(b)", "IF(COUNT(b) = 0, NULL, BIT_OR(b != 0))", 0, 0, KESTRANE_TYPE_BOOL},
         {"substring(s FROM 2)", "SUBSTRING(s FROM 2)", 0, 0, KESTRANE_TYPE_VARCHAR},
-        {"date_part('second', d)", "(SECOND(d) + MICROSECOND(d) / 1000000)", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"date_part('second', d)", "(SECOND(d) + MICROSECOND(d) * 0.000001)", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"date_part('second', INTERVAL '1.5 seconds')", "1.5", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"EXTRACT(hour FROM INTERVAL '5 hours 30 minutes')", "5", 0, 0, KESTRANE_TYPE_INT8},
         {"date_part('day', d)", "DAYOFMONTH(d)", 0, 0, KESTRANE_TYPE_INT8},
         {"date_trunc('day', d)", "DATE_FORMAT(d, '%Y-%m-%d 00:00:00')", 0, 0, KESTRANE_TYPE_TIMESTAMP},
         // failures that keep their text
@@ -87,6 +89,7 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         // failures without text; the field functions still write their type
         {"date_part('fortnight', d)", nullptr, -3, -35, KESTRANE_TYPE_INT8},
         {"EXTRACT(week FROM INTERVAL '1 day')", nullptr, -3, -35, KESTRANE_TYPE_INT8},
+        {"date_part('day', INTERVAL '1 day 1 day')", nullptr, -3, -41, KESTRANE_TYPE_INT8},
         {"date_trunc('week', d)", nullptr, -3, -36, KESTRANE_TYPE_TIMESTAMP},
         {"date_trunc('day', INTERVAL '1 day')", nullptr, -3, -37, KESTRANE_TYPE_TIMESTAMP},
         {"overlay(s PLACING 'x' FROM 2)", nullptr, -3, -32, kNoType},
@@ -172,7 +175,7 @@ std::string taken(char* text) {
 }
 
 // The field dispatch on its own: words without regard to letter case, the
-// interval forms, fields without one, and a value without text.
+// forms by the value's type, and a value without text.
 TEST(MysqlDateFields, DispatchByWordAndValueType) {
     const struct {
         const char* field;
@@ -181,19 +184,16 @@ TEST(MysqlDateFields, DispatchByWordAndValueType) {
         const char* expected;
     } cases[] = {
         {"DaY", "d", KESTRANE_TYPE_DATE, "DAYOFMONTH(d)"},
-        {"day", "i", KESTRANE_TYPE_INTERVAL, "DAYOFMONTH('0000-01-01 00:00:00' + i)"},
-        {"decade", "i", KESTRANE_TYPE_INTERVAL,
-         "FLOOR(EXTRACT(YEAR FROM '0000-01-01 00:00:00' + i - INTERVAL 1 month - INTERVAL 1 day) / 10)"},
-        {"millennium", "i", KESTRANE_TYPE_INTERVAL,
-         "FLOOR((EXTRACT(YEAR FROM '0000-01-01 00:00:00' + i - INTERVAL 1 month - INTERVAL 1 day) + 999) / 1000)"},
-        {"microseconds", "i", KESTRANE_TYPE_INTERVAL,
-         "(MICROSECOND('0000-01-01 00:00:00' + i) + 1000000 * SECOND('0000-01-01 00:00:00' + i))"},
-        {"miliseconds", "i", KESTRANE_TYPE_INTERVAL,
-         "(FLOOR(MICROSECOND('0000-01-01 00:00:00' + i)) / 1000 + 1000 * SECOND('0000-01-01 00:00:00' + i))"},
-        {"hour", "i", KESTRANE_TYPE_INTERVAL, "HOUR('0000-01-01 00:00:00' + i)"},
-        {"minute", "i", KESTRANE_TYPE_INTERVAL, "MINUTE('0000-01-01 00:00:00' + i)"},
+        // an interval's text holds no value whose fields MySQL could read
+        {"day", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
+        {"second", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
+        // a time of day has its own epoch: the seconds since midnight
+        {"epoch", "t", KESTRANE_TYPE_TIME, "(FLOOR(TIME_TO_SEC(t)) + MICROSECOND(t) * 0.000001)"},
+        {"epoch", "t", KESTRANE_TYPE_TIMEZ, "(FLOOR(TIME_TO_SEC(t)) + MICROSECOND(t) * 0.000001)"},
+        {"epoch", "d", KESTRANE_TYPE_TIMESTAMP, "UNIX_TIMESTAMP(d)"},
+        {"hour", "t", KESTRANE_TYPE_TIME, "HOUR(t)"},
         {"week", "d", KESTRANE_TYPE_UNKNOWN, "WEEK(d, 3)"},
-        {"second", nullptr, KESTRANE_TYPE_DATE, "(SECOND() + MICROSECOND() / 1000000)"},
+        {"second", nullptr, KESTRANE_TYPE_DATE, "(SECOND() + MICROSECOND() * 0.000001)"},
         {"week", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
         {"year", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
         {"milliseconds", "d", KESTRANE_TYPE_DATE, "(null)"},

@@ -111,7 +111,7 @@ TEST(Program, ArgumentsAndUsage) {
         {{"--MySQL", "SELECT a || b FROM t LIMIT 10 OFFSET 20"}, "SELECT CONCAT(a, b) FROM t LIMIT 20,10\n", 0},
         // a failing MySQL translation names its reason on a line of its own
         {{"--mysql", "SELECT 5 !"}, "Error: can not translate\nFACTORIAL operator not implemented in MySQL backend\n", 1},
-        {{"--mysql", "SELECT CAST(a AS interval)"}, "Error: can not translate\n", 1},
+        {{"--mysql", "SELECT CAST(a AS foo)"}, "Error: can not translate\n", 1},
         {{"SELECT a", "ignored", "arguments"}, "SELECT a\n", 0},
         {{"--TREE", "SELECT a"}, "main [0]\n  select [0]\n    distinct_select_list [0]\n"
                                  "      select_list [0]\n        select_item [0]\n"
