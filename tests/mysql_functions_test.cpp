@@ -196,7 +196,11 @@ TEST(MysqlDateFields, DispatchByWordAndValueType) {
         {"second", nullptr, KESTRANE_TYPE_DATE, "(SECOND() + MICROSECOND() / 1000000)"},
         {"week", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
         {"year", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
-        {"milliseconds", "d", KESTRANE_TYPE_DATE, "(null)"},
+        // PostgreSQL's spelling names the same field
+        {"milliseconds", "d", KESTRANE_TYPE_DATE, "(FLOOR(MICROSECOND(d)) / 1000 + 1000 * SECOND(d))"},
+        {"MilliSeconds", "i", KESTRANE_TYPE_INTERVAL,
+         "(FLOOR(MICROSECOND('0000-01-01 00:00:00' + i)) / 1000 + 1000 * SECOND('0000-01-01 00:00:00' + i))"},
+        {"millisecond", "d", KESTRANE_TYPE_DATE, "(null)"},
         {"day ", "d", KESTRANE_TYPE_DATE, "(null)"},
         {"", "d", KESTRANE_TYPE_DATE, "(null)"},
         {nullptr, "d", KESTRANE_TYPE_DATE, "(null)"},
