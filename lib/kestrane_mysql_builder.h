@@ -77,11 +77,13 @@ extern "C" {
     X(function_convert, node_function_call)           \
     X(function_overlay, node_function_call)           \
     X(function_substring, node_function_call)         \
+    X(function_ascii, node_function_call)             \
     X(function_btrim, node_function_call)             \
     X(function_chr, node_function_call)               \
     X(function_decode, node_function_call)            \
     X(function_encode, node_function_call)            \
     X(function_initcap, node_function_call)           \
+    X(function_length, node_function_call)            \
     X(function_ltrim, node_function_call)             \
     X(function_pg_client_encoding, node_function_call) \
     X(function_quote_ident, node_function_call)       \
@@ -101,6 +103,8 @@ extern "C" {
     X(function_bool_and, node_function_call)          \
     X(function_bool_or, node_function_call)           \
     X(function_every, node_function_call)             \
+    X(function_stddev, node_function_call)            \
+    X(function_variance, node_function_call)          \
     X(function_date_part, node_function_call)         \
     X(function_date_trunc, node_function_call)        \
     X(function_extract, node_function_call)           \

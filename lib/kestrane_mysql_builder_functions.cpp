@@ -1,8 +1,9 @@
 /*
  * The MySQL output of the SQL functions that MySQL writes differently
- * (cbrt, log, random, trunc, overlay, substring, chr, ltrim, rtrim, strpos
- * and the aggregates bit_and, bit_or, bool_and, bool_or, every) and of
- * those it cannot express at all, which only say why.
+ * (cbrt, log, random, trunc, overlay, substring, ascii, chr, length, ltrim,
+ * rtrim, strpos and the aggregates bit_and, bit_or, bool_and, bool_or,
+ * every, stddev, variance) and of those it cannot express at all, which
+ * only say why.
  *
  * A function slot is handed the whole call by the function-call slot
  * before any argument has been rendered; it alone decides the call's text,
@@ -60,6 +61,41 @@ build_result* render_last_argument(builder* self, node_function_call* node, cons
     node_expression* argument = last_argument(result, node);
     if (argument == nullptr) return result.release();
     std::array<text, 1> operand{result.render(self, argument)};
+    node->sql_type = rewrite.type;
+    return result.finish(mysql::fill(rewrite.form, operand));
+}
+
+/* ---- rewrites of the whole argument list -------------------------------------- */
+
+/* A MySQL form in which $1 stands for the whole argument list as the
+ * expressions-list slot writes it (the arguments separated by ", "), and
+ * the call's type. A call with more arguments than the function takes
+ * keeps them all, and the server refuses it as PostgreSQL does. */
+struct whole_list_form {
+    std::string_view form;
+    int type;
+};
+
+/*
+ * MySQL counts a text's bytes where PostgreSQL counts its characters
+ * (code points): LENGTH is CHAR_LENGTH, and ascii and chr go through
+ * UTF-32, whose one unit per character is the code point (ASCII and CHAR
+ * would take a byte). CHAR skips a NULL argument, giving '' where chr
+ * gives NULL, so the NULL is tested first: the argument is written twice.
+ */
+constexpr whole_list_form kLength{"CHAR_LENGTH($1)", KESTRANE_TYPE_INT8};
+constexpr whole_list_form kAscii{"ORD(CONVERT($1 USING utf32))", KESTRANE_TYPE_INT8};
+constexpr whole_list_form kChr{"IF(($1) IS NULL, NULL, CONVERT(CHAR($1 USING utf32) USING utf8mb4))",
+                               KESTRANE_TYPE_VARCHAR};
+/* PostgreSQL's stddev and variance are those of a sample; MySQL's STDDEV
+ * and VARIANCE those of the population. */
+constexpr whole_list_form kStddev{"STDDEV_SAMP($1)", KESTRANE_TYPE_FLOAT8};
+constexpr whole_list_form kVariance{"VAR_SAMP($1)", KESTRANE_TYPE_FLOAT8};
+
+build_result* render_whole_list_form(builder* self, node_function_call* node, const whole_list_form& rewrite) {
+    slot_result result;
+    if (!result.ready(node->expressions_list)) return result.release();
+    std::array<text, 1> operand{result.render(self, node->expressions_list)};
     node->sql_type = rewrite.type;
     return result.finish(mysql::fill(rewrite.form, operand));
 }
@@ -218,9 +254,15 @@ build_result* kestrane_function_substring_mysql_builder(builder* self, node_func
 }
 
 build_result* kestrane_function_chr_mysql_builder(builder* self, node_function_call* node, void*) {
-    slot_result result;
-    if (!result.ready(node->expressions_list)) return result.release();
-    return render_whole_list(result, self, node, text::copy("CHAR"), KESTRANE_TYPE_VARCHAR);
+    return render_whole_list_form(self, node, kChr);
+}
+
+build_result* kestrane_function_ascii_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kAscii);
+}
+
+build_result* kestrane_function_length_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kLength);
 }
 
 build_result* kestrane_function_ltrim_mysql_builder(builder* self, node_function_call* node, void*) {
@@ -256,6 +298,14 @@ build_result* kestrane_function_bool_and_mysql_builder(builder* self, node_funct
 
 build_result* kestrane_function_bool_or_mysql_builder(builder* self, node_function_call* node, void*) {
     return render_last_argument(self, node, kBoolOr);
+}
+
+build_result* kestrane_function_stddev_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kStddev);
+}
+
+build_result* kestrane_function_variance_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kVariance);
 }
 
 /* every is the SQL standard's name of bool_and. */
