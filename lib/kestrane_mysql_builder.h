@@ -91,6 +91,7 @@ extern "C" {
     X(function_rtrim, node_function_call)             \
     X(function_split_part, node_function_call)        \
     X(function_strpos, node_function_call)            \
+    X(function_substr, node_function_call)            \
     X(function_to_ascii, node_function_call)          \
     X(function_to_hex, node_function_call)            \
     X(function_translate, node_function_call)         \

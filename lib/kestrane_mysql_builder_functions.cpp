@@ -171,6 +171,108 @@ node_expression* second_argument(node_expressions_list* list) {
     return nullptr;
 }
 
+/*
+ * substring(s, f [, n]), SUBSTRING(s FROM f [FOR n]) and substr(s, f [,
+ * n]) take the characters from position f on (n of them). MySQL counts a
+ * start below 1 from the end of the text (and takes nothing from 0), where
+ * PostgreSQL counts it from before the beginning: positions before the
+ * first character are taken, and there are none. So the text is cut at
+ * the end of the range first (LEFT keeps the characters before f + n) and
+ * then from the start, raised to 1; the start is written twice. A start
+ * that is an integer literal of 1 or more means the same to MySQL, and the
+ * call keeps the form it was typed in.
+ */
+constexpr std::string_view kSubstringFrom = "SUBSTRING($1, GREATEST($2, 1))";
+constexpr std::string_view kSubstringFromFor = "SUBSTRING(LEFT($1, $2 + $3 - 1), GREATEST($2, 1))";
+
+/* Whether `start` is an integer literal of 1 or more, as typed. */
+bool is_positive_integer_literal(const node_expression* start) {
+    if (start == nullptr || start->const_generic == nullptr || start->function_call != nullptr ||
+        start->column_reference != nullptr || start->cast_expression != nullptr ||
+        start->case_expression != nullptr || start->operator_ != nullptr)
+        return false;
+    const node_const_generic* constant = start->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+        constant->const_integer->integer == nullptr)
+        return false;
+    const std::string_view digits = constant->const_integer->integer;
+    return digits.find_first_not_of('0') != std::string_view::npos;
+}
+
+/* The text, the start and the length (NULL when absent) of a call of
+ * substring or substr; the text is NULL for an argument form that has no
+ * such parts (a list of one argument or of more than three). */
+struct substring_parts {
+    node_expression* source = nullptr;
+    node_expression* start = nullptr;
+    node_expression* length = nullptr;
+};
+
+substring_parts parts_of(const node_function_call* node) {
+    substring_parts parts;
+    if (const node_from_for_argument* argument = node->from_for_argument) {
+        parts = {argument->expression_1, argument->expression_2, argument->expression_3};
+    } else if (const node_expressions_list* last = node->expressions_list; last != nullptr) {
+        const node_expressions_list* before = last->expressions_list;
+        if (before == nullptr) return parts;
+        if (before->expressions_list == nullptr) {
+            parts = {before->expression, last->expression, nullptr};
+        } else if (before->expressions_list->expressions_list == nullptr) {
+            parts = {before->expressions_list->expression, before->expression, last->expression};
+        }
+    }
+    if (parts.source == nullptr || parts.start == nullptr) return {};
+    return parts;
+}
+
+/*
+ * With a string where the position belongs, PostgreSQL reads substring as
+ * a regular-expression match (substring(s FROM 'a.c'), substring(s,
+ * 'a.c')), which MySQL's SUBSTRING cannot do: the call is refused, keeping
+ * the text of its arguments in the form they were typed. The position's
+ * type is the one its rendering wrote; a position of unknown type (a
+ * column) is taken for a number.
+ */
+build_result* render_substring(slot_result& result, builder* self, node_function_call* node, text name,
+                               bool regular_expressions) {
+    const substring_parts parts = parts_of(node);
+    if (parts.source == nullptr || is_positive_integer_literal(parts.start)) {
+        /* The call as it stands. */
+        text arguments;
+        const node_expression* position = nullptr;
+        if (node->expressions_list != nullptr) {
+            arguments = result.render(self, node->expressions_list);
+            position = second_argument(node->expressions_list);
+        } else if (node->from_for_argument != nullptr) {
+            arguments = result.render(self, node->from_for_argument);
+            position = node->from_for_argument->expression_2;
+        } else {
+            result.fail();
+            return result.release();
+        }
+        node->sql_type = KESTRANE_TYPE_VARCHAR;
+        if (regular_expressions && position != nullptr && is_string_type(position->sql_type))
+            mysql::mark_failed(result, detailed::substring_regexp);
+        return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
+    }
+    const bool typed_with_from = node->from_for_argument != nullptr;
+    int start_type = 0;
+    std::array<text, 3> operands{};
+    operands[0] = result.render(self, parts.source);
+    operands[1] = result.render(self, parts.start, start_type);
+    if (parts.length != nullptr) operands[2] = result.render(self, parts.length);
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    if (regular_expressions && is_string_type(start_type)) {
+        mysql::mark_failed(result, detailed::substring_regexp);
+        const char* separator = typed_with_from ? " FROM " : ", ";
+        text arguments = std::move(operands[0]) + separator + std::move(operands[1]);
+        if (parts.length != nullptr)
+            arguments = std::move(arguments) + (typed_with_from ? " FOR " : ", ") + std::move(operands[2]);
+        return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
+    }
+    return result.finish(mysql::fill(parts.length != nullptr ? kSubstringFromFor : kSubstringFrom, operands));
+}
+
 }  // namespace
 
 extern "C" {
@@ -222,35 +324,19 @@ build_result* kestrane_function_overlay_mysql_builder(builder* self, node_functi
     return result.finish(mysql::fill("CONCAT(SUBSTR($1, 1, $3 - 1), $2, SUBSTR($1, $3 + $4))", operands));
 }
 
-/*
- * substring(s, f [, n]) and SUBSTRING(s FROM f [FOR n]) mean the same in
- * MySQL and are written as SUBSTRING(...) in the form they were typed.
- * With a string where the position belongs, PostgreSQL reads the call as a
- * regular-expression match (substring(s FROM 'a.c'), substring(s, 'a.c')),
- * which MySQL's SUBSTRING cannot do: the call is refused, keeping its
- * text. The position's type is the one its rendering wrote; a position of
- * unknown type (a column) is taken for a number. The PLACING form is no
- * substring at all (OVERLAY's form) and has no MySQL meaning, so it is not
- * rendered, like a call without arguments.
- */
 build_result* kestrane_function_substring_mysql_builder(builder* self, node_function_call* node, void*) {
     slot_result result;
-    text arguments;
-    const node_expression* position = nullptr;
-    if (node->expressions_list != nullptr) {
-        arguments = result.render(self, node->expressions_list);
-        position = second_argument(node->expressions_list);
-    } else if (node->from_for_argument != nullptr) {
-        arguments = result.render(self, node->from_for_argument);
-        position = node->from_for_argument->expression_2;
-    } else {
-        result.fail();
-        return result.release();
-    }
-    node->sql_type = KESTRANE_TYPE_VARCHAR;
-    if (position != nullptr && is_string_type(position->sql_type))
-        mysql::mark_failed(result, detailed::substring_regexp);
-    return result.finish("SUBSTRING(" + std::move(arguments) + ")");
+    return render_substring(result, self, node, text::copy("SUBSTRING"), true);
+}
+
+/* substr(s, f [, n]) is substring(s, f [, n]) in its plain form, whose
+ * position is a number even when typed as a string; where MySQL reads the
+ * call alike, it is written as typed. */
+build_result* kestrane_function_substr_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expressions_list)) return result.release();
+    text name = kestrane::call_name(result, self, node);
+    return render_substring(result, self, node, std::move(name), false);
 }
 
 build_result* kestrane_function_chr_mysql_builder(builder* self, node_function_call* node, void*) {
