@@ -77,6 +77,7 @@ extern "C" {
     X(function_convert, node_function_call)           \
     X(function_overlay, node_function_call)           \
     X(function_substring, node_function_call)         \
+    X(function_trim, node_function_call)              \
     X(function_ascii, node_function_call)             \
     X(function_btrim, node_function_call)             \
     X(function_chr, node_function_call)               \

@@ -18,6 +18,7 @@
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
+#include "kestrane_text.h"
 #include "kestrane_types.h"
 
 using kestrane::slot_result;
@@ -108,19 +109,86 @@ build_result* render_whole_list(slot_result& result, builder* self, node_functio
     return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
 }
 
-/* ---- ltrim and rtrim ---------------------------------------------------------------- */
+/* ---- trimming a set of characters ----------------------------------------------- */
 
+/*
+ * PostgreSQL's trim removes from the chosen end every character that is
+ * one of a set (trim(BOTH 'ab' FROM 'abcba') is 'c'); MySQL's TRIM removes
+ * copies of the whole text given ('cba'). The two agree for a set of one
+ * character (or none), which MySQL's TRIM keeps. A set of several is
+ * written as a regular expression whose class holds its characters,
+ * anchored at the chosen end and replaced by nothing: REGEXP_REPLACE,
+ * which MariaDB and MySQL 8 both have. The match is made case-sensitive
+ * ((?-i): it would follow the text's collation otherwise), and the end is
+ * \z, since $ also matches before a final line break. The class is built
+ * from the literal as typed, so a set whose literal holds a backslash or a
+ * quote (whose characters depend on how the literal is read) is refused,
+ * as is a set that is no string literal: what it holds is not known when
+ * the call is written.
+ */
+enum class trimmed_end { leading, trailing, both };
+
+/* A trim's set of characters: the body of the string literal it is. */
+struct trim_set {
+    enum kind { single, several, unreadable } kind = unreadable;
+    const char* literal = nullptr; /* the literal as typed */
+};
+
+trim_set classify_set(const node_expression* set) {
+    if (set == nullptr || set->const_generic == nullptr || set->const_generic->const_string == nullptr) return {};
+    const char* literal = set->const_generic->const_string->string;
+    if (literal == nullptr || !kestrane::is_quoted_literal(literal)) return {};
+    const std::string_view body = kestrane::unquoted(literal);
+    /* One byte (a lone backslash among them) or one character of several
+     * bytes, or none at all. */
+    std::size_t characters = 0;
+    for (const char c : body)
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++characters;
+    const bool escapes = body.find_first_of("\\'") != std::string_view::npos;
+    if (body.size() <= 1 || (characters == 1 && !escapes)) return {trim_set::single, literal};
+    if (escapes) return {trim_set::unreadable, literal};
+    return {trim_set::several, literal};
+}
+
+/* The MySQL string literal of the regular expression that matches the
+ * set's characters at the chosen end: punctuation is escaped inside the
+ * class (a backslash, doubled for the literal), letters, digits, blanks
+ * and the bytes of other characters stand for themselves. */
+text trim_pattern(std::string_view body, trimmed_end end) {
+    text characters = text::copy("[");
+    for (const char c : body) {
+        const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool punctuation = c > ' ' && c < 0x7F && !letter_or_digit;
+        if (punctuation) characters.append("\\\\");
+        characters.append(std::string_view(&c, 1));
+    }
+    characters.append("]+");
+    text pattern = text::copy("'(?-i)");
+    if (end != trimmed_end::trailing) pattern.append("^").append(characters.view());
+    if (end == trimmed_end::both) pattern.append("|");
+    if (end != trimmed_end::leading) pattern.append(characters.view()).append("\\\\z");
+    return std::move(pattern.append("'"));
+}
+
+/* The source trimmed of the set's characters at the end. */
+text trimmed(text source, const trim_set& set, trimmed_end end) {
+    std::array<text, 2> operands{std::move(source), trim_pattern(kestrane::unquoted(set.literal), end)};
+    return mysql::fill("REGEXP_REPLACE($1, $2, '')", operands);
+}
+
+/* ltrim and rtrim, and the words MySQL writes them with. */
 struct trim_words {
     const char* plain;   /* trims blanks */
     const char* leading; /* trims one given character */
+    trimmed_end end;
 };
 
 /*
  * ltrim(s) and ltrim(s, ' ') trim blanks, which MySQL's LTRIM does;
  * ltrim(s, 'x') trims one character, which MySQL writes with TRIM(LEADING
- * 'x' FROM s). MySQL has no form that trims a set of characters, so any
- * other string literal is refused (the result keeps the blank-trimming
- * text). A second argument that is no string literal is dropped.
+ * 'x' FROM s); a set of several characters is trimmed as above. A set
+ * MySQL cannot be given is refused (the result keeps the blank-trimming
+ * text).
  */
 build_result* render_trim(builder* self, node_function_call* node, const trim_words& words) {
     slot_result result;
@@ -133,29 +201,85 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
     const bool two_arguments = before_last.present();
     text source = two_arguments ? std::move(before_last) : std::move(last);
     node->sql_type = KESTRANE_TYPE_VARCHAR;
+    if (!two_arguments) return result.finish(words.plain + ("(" + std::move(source)) + ")");
 
-    const node_const_generic* constant = characters->const_generic;
-    if (two_arguments && constant != nullptr && constant->const_string != nullptr &&
-        constant->const_string->string != nullptr) {
-        const std::string_view literal = constant->const_string->string;
-        if (literal != "' '") {
-            if (literal.size() == 3) {
-                /* Written as MySQL reads it: '\' holds a backslash. */
-                text trimmed = text::copy(words.leading);
-                trimmed.append(kestrane::mysql_string_literal(constant->const_string->string).view())
-                    .append(" FROM ")
-                    .append(source.view())
-                    .append(")");
-                return result.finish(std::move(trimmed));
-            }
-            mysql::mark_failed(result, detailed::trim_characters);
+    const trim_set set = classify_set(characters);
+    switch (set.kind) {
+        case trim_set::single: {
+            if (std::string_view(set.literal) == "' '") break;
+            /* Written as MySQL reads it: '\' holds a backslash. */
+            text trimmed_text = text::copy(words.leading);
+            trimmed_text.append(kestrane::mysql_string_literal(set.literal).view())
+                .append(" FROM ")
+                .append(source.view())
+                .append(")");
+            return result.finish(std::move(trimmed_text));
         }
+        case trim_set::several: return result.finish(trimmed(std::move(source), set, words.end));
+        case trim_set::unreadable: mysql::mark_failed(result, detailed::trim_characters); break;
     }
     return result.finish(words.plain + ("(" + std::move(source)) + ")");
 }
 
-constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING "};
-constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING "};
+constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING ", trimmed_end::leading};
+constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING ", trimmed_end::trailing};
+
+/* The text of a call as typed, its name as rendered and its one argument
+ * form as that form's slot writes it, as the standard function-call slot
+ * writes a call it does not hand over. */
+text call_as_typed(slot_result& result, builder* self, node_function_call* node) {
+    text name = kestrane::call_name(result, self, node);
+    text arguments;
+    if (node->expressions_list != nullptr) arguments = result.render(self, node->expressions_list);
+    else if (node->trim_argument != nullptr) arguments = result.render(self, node->trim_argument);
+    else if (node->from_for_argument != nullptr) arguments = result.render(self, node->from_for_argument);
+    else if (node->agregate_expression != nullptr) arguments = result.render(self, node->agregate_expression);
+    else if (node->in_argument != nullptr) arguments = result.render(self, node->in_argument);
+    else if (node->placing_from_for_argument != nullptr) arguments = result.render(self, node->placing_from_for_argument);
+    else if (node->using_argument != nullptr) arguments = result.render(self, node->using_argument);
+    return std::move(name) + "(" + std::move(arguments) + ")";
+}
+
+/*
+ * trim(BOTH|LEADING|TRAILING [set] FROM s), trim(set FROM s) and trim(s,
+ * set): MySQL's TRIM for blanks and for a set of one character, which it
+ * writes as typed (but for the last form, which MySQL writes as BOTH set
+ * FROM s); the regular expression for a set of several characters; a
+ * refusal for a set MySQL cannot be given, whose result keeps the call as
+ * typed.
+ */
+build_result* render_trim_call(builder* self, node_function_call* node) {
+    slot_result result;
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    node_expression* set = nullptr;
+    node_expression* source = nullptr;
+    trimmed_end end = trimmed_end::both;
+    bool listed = false;
+    if (const node_trim_argument* argument = node->trim_argument) {
+        set = argument->expression_1;
+        source = argument->expression_2;
+        end = argument->mode == 2 ? trimmed_end::leading : argument->mode == 3 ? trimmed_end::trailing : trimmed_end::both;
+    } else if (const node_from_for_argument* from = node->from_for_argument; from != nullptr && from->expression_3 == nullptr) {
+        set = from->expression_1;
+        source = from->expression_2;
+    } else if (const node_expressions_list* last = node->expressions_list;
+               last != nullptr && last->expressions_list != nullptr && last->expressions_list->expressions_list == nullptr) {
+        set = last->expression;
+        source = last->expressions_list->expression;
+        listed = true;
+    }
+    if (set == nullptr || source == nullptr) return result.finish(call_as_typed(result, self, node));
+    const trim_set kind = classify_set(set);
+    if (kind.kind == trim_set::single && listed) {
+        text characters = result.render(self, set);
+        text trimmed_source = result.render(self, source);
+        return result.finish("TRIM(BOTH " + std::move(characters) + (" FROM " + std::move(trimmed_source)) + ")");
+    }
+    if (kind.kind == trim_set::several) return result.finish(trimmed(result.render(self, source), kind, end));
+    text typed = call_as_typed(result, self, node);
+    if (kind.kind == trim_set::unreadable) mysql::mark_failed(result, detailed::trim_characters);
+    return result.finish(std::move(typed));
+}
 
 /* ---- substring -------------------------------------------------------------------------- */
 
@@ -357,6 +481,10 @@ build_result* kestrane_function_ltrim_mysql_builder(builder* self, node_function
 
 build_result* kestrane_function_rtrim_mysql_builder(builder* self, node_function_call* node, void*) {
     return render_trim(self, node, kRtrim);
+}
+
+build_result* kestrane_function_trim_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_trim_call(self, node);
 }
 
 /* strpos(s, t) searches t in s; MySQL's POSITION names the needle first. */
