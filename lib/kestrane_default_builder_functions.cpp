@@ -17,6 +17,7 @@
 
 #include "kestrane_builder.h"
 #include "kestrane_default_builder_internal.h"
+#include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_render.h"
 #include "kestrane_render_spine.h"
@@ -182,6 +183,15 @@ private:
     std::array<char, kestrane::postgresql_milliseconds.size() + 3> respelt_{};
 };
 
+/* Whether the builder's function-call slot writes the call as the standard
+ * slot does: it is the standard slot, or MySQL's, which refuses only the
+ * functions MySQL does not have and hands every other call to it. */
+bool writes_calls_as_typed(builder* self, const node_function_call* call) {
+    if (self->build_function_call == kestrane_function_call_default_builder) return true;
+    return self->build_function_call == kestrane_function_call_mysql_builder &&
+           kestrane::mysql::absent_function(call) == 0;
+}
+
 /* A call whose whole argument is a plain list that the standard list slot
  * writes, with a last argument: the standard call slot writes it as
  * name(earlier arguments, last argument) when the builder does not take
@@ -191,7 +201,7 @@ bool is_plain_call(builder* self, const node_expression* expression) {
     return call != nullptr && expression->column_reference == nullptr && expression->const_generic == nullptr &&
            expression->cast_expression == nullptr && expression->case_expression == nullptr &&
            expression->operator_ == nullptr && expression->expression_1 == nullptr &&
-           expression->expression_2 == nullptr && self->build_function_call == kestrane_function_call_default_builder &&
+           expression->expression_2 == nullptr && writes_calls_as_typed(self, call) &&
            call->function_name != nullptr && call->expressions_list != nullptr &&
            call->expressions_list->expression != nullptr && call->agregate_expression == nullptr &&
            call->using_argument == nullptr && call->placing_from_for_argument == nullptr &&

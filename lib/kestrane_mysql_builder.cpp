@@ -323,6 +323,9 @@ char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT] = {
     const_cast<char*>("DATE_TRUNC with intervals not implemented in MySQL backend"),
     const_cast<char*>("MYSQL backend does not support inserting default values without identifier list"),
     const_cast<char*>("TO_CHAR: format not supported in MYSQL backend"),
+#define KESTRANE_MYSQL_ABSENT_MESSAGE(name, upper) const_cast<char*>(upper " function not implemented in MySQL backend"),
+    KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_MESSAGE)
+#undef KESTRANE_MYSQL_ABSENT_MESSAGE
 };
 
 kestrane_builder_info kestrane_mysql_builder_info = {

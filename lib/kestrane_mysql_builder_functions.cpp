@@ -35,6 +35,20 @@ bool has_one_argument(const node_function_call* node) {
     return node->expressions_list != nullptr && node->expressions_list->expressions_list == nullptr;
 }
 
+/* ---- functions MySQL does not have ------------------------------------------------ */
+
+struct absent_function_row {
+    std::string_view name;
+};
+constexpr std::array kAbsentFunctions{
+#define KESTRANE_MYSQL_ABSENT_ROW(name, upper) absent_function_row{#name},
+    KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_ROW)
+#undef KESTRANE_MYSQL_ABSENT_ROW
+};
+static_assert(kAbsentFunctions.size() == kestrane_mysql_absent_function_count);
+constexpr kestrane::name_index<kAbsentFunctions.size(), kestrane::letter_case::ignored> kAbsentFunctionNames{
+    kAbsentFunctions, &absent_function_row::name};
+
 /* ---- rewrites of the last argument ------------------------------------------- */
 
 /* A MySQL form in which $1 stands for the last argument's text (written as
@@ -530,10 +544,9 @@ build_result* kestrane_function_every_mysql_builder(builder* self, node_function
 /*
  * Functions MySQL has no counterpart for, each with the detailed code that
  * names it. They look at nothing, whatever the call's arguments, and leave
- * the call's type as it was. to_date, to_timestamp and to_number belong to
- * the family but are installed in no slot.
+ * the call's type as it was.
  */
-#define KESTRANE_MYSQL_UNSUPPORTED_FUNCTIONS(X) \
+#define KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(X) \
     X(setseed)                                  \
     X(width_bucket)                             \
     X(convert)                                  \
@@ -561,7 +574,27 @@ build_result* kestrane_function_every_mysql_builder(builder* self, node_function
         slot_result result;                                                                       \
         return mysql::fail(result, detailed::name);                                               \
     }
-KESTRANE_MYSQL_UNSUPPORTED_FUNCTIONS(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
+KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
 #undef KESTRANE_MYSQL_UNSUPPORTED_FUNCTION
 
+/*
+ * A call of a function this library knows by no slot is written as it
+ * stands, by the standard function-call slot; but one of PostgreSQL's
+ * functions that MySQL does not have would only make the server fail, so
+ * it is refused with the function's own detailed code. Its arguments are
+ * not looked at, as for the functions above.
+ */
+build_result* kestrane_function_call_mysql_builder(builder* self, node_function_call* node, void* data) {
+    const int detail = mysql::absent_function(node);
+    if (detail == 0) return kestrane_call_parent_build_function_call(self, node, data);
+    slot_result result;
+    return mysql::fail(result, detail);
+}
+
 }  // extern "C"
+
+int kestrane::mysql::absent_function(const node_function_call* call) {
+    if (call->function_name == nullptr || call->function_name->name == nullptr) return 0;
+    const int row = kAbsentFunctionNames.find(call->function_name->name);
+    return row < 0 ? 0 : KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - row;
+}

@@ -76,6 +76,11 @@ inline constexpr int default_without_column = -38;
 inline constexpr int to_char_format = -39;
 }  // namespace detailed
 
+/* The detailed code of a call of a function that MySQL does not have
+ * (KESTRANE_MYSQL_ABSENT_FUNCTIONS), by the name as typed; 0 for any
+ * other call. */
+int absent_function(const node_function_call* call);
+
 /* Marks `result` as untranslatable for the reason `detail` (one of the
  * negative codes of mysql_error_descriptions), keeping whatever text the
  * slot still gives it. A rendering that was stopped (its output passed the
