@@ -304,7 +304,7 @@ char* _kestrane_mysql_trunc_date(const char* field, const char* value);
     X(nextval, "NEXTVAL")                                 \
     X(currval, "CURRVAL")                                 \
     X(setval, "SETVAL")                                   \
-    X(lastval, "LASTVAL")                                
+    X(lastval, "LASTVAL")
 
 /* The position of each of them in the list. */
 enum kestrane_mysql_absent_function {
