@@ -6,8 +6,8 @@
  * Numbers come back exactly as typed; strings hold the same characters,
  * written as an escape string where the input wrote a backslash (see
  * kestrane_string_literals.h). Booleans are written from their value, and
- * a typed literal is written with its type's own name whatever words the
- * input used.
+ * a typed literal is written with PostgreSQL's name of its type whatever
+ * words the input used.
  */
 #include <utility>
 
@@ -55,7 +55,8 @@ build_result* kestrane_const_floating_default_builder(builder*, node_const_float
  * integer, floating, that produced text; the node's type follows that kind
  * (and a typed literal's own type), not the type the child wrote. An AT
  * TIME ZONE part is written only after a date or time type; for any other
- * type it is dropped, though its code still counts.
+ * type it is dropped, though its code still counts. The unknown truth
+ * value is written as the NULL it is.
  */
 build_result* kestrane_const_generic_default_builder(builder* self, node_const_generic* node, void*) {
     slot_result result;
@@ -69,10 +70,14 @@ build_result* kestrane_const_generic_default_builder(builder* self, node_const_g
         text literal = kestrane_is_datetime(node->type) ? blank_join(std::move(string), std::move(zone))
                                                         : std::move(string);
         node->sql_type = node->type != KESTRANE_TYPE_UNKNOWN ? node->type : KESTRANE_TYPE_VARCHAR;
-        return result.finish(blank_join(kestrane_type_to_string(node->type), std::move(literal)));
+        return result.finish(blank_join(kestrane::postgresql_type_name(node->type), std::move(literal)));
     }
     if (boolean.present()) {
         node->sql_type = KESTRANE_TYPE_BOOL;
+        /* PostgreSQL has the word UNKNOWN only after IS; as a value, the
+         * unknown truth value is a NULL of type boolean. */
+        const int value = node->const_boolean->value;
+        if (value != 1 && value != 2) return result.finish(text::copy("CAST(NULL AS BOOL)"));
         return result.finish(std::move(boolean));
     }
     if (integer.present()) {

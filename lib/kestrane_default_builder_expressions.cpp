@@ -106,7 +106,7 @@ void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text&
         inner = text();
         return;
     }
-    inner.prepend("CAST(").append(" AS ").append(kestrane_type_to_string(cast->type)).append(")");
+    inner.prepend("CAST(").append(" AS ").append(kestrane::postgresql_type_name(cast->type)).append(")");
     at.node->sql_type = cast->sql_type;
 }
 
@@ -182,7 +182,7 @@ build_result* kestrane_else_clausule_default_builder(builder* self, node_else_cl
 }
 
 /* Both input forms, CAST(e AS t) and e::t, come out in the CAST form with
- * the type's own name. */
+ * PostgreSQL's name of the type. */
 build_result* kestrane_cast_expression_default_builder(builder* self, node_cast_expression* node, void*) {
     slot_result result;
     if (!result.ready(node->expression)) return result.release();
@@ -192,7 +192,7 @@ build_result* kestrane_cast_expression_default_builder(builder* self, node_cast_
         result.fail(kestrane::untranslatable);
         return result.release();
     }
-    return result.finish("CAST(" + std::move(value) + " AS " + kestrane_type_to_string(node->type) + ")");
+    return result.finish("CAST(" + std::move(value) + " AS " + kestrane::postgresql_type_name(node->type) + ")");
 }
 
 build_result* kestrane_overlaps_expression_default_builder(builder* self, node_overlaps_expression* node, void*) {

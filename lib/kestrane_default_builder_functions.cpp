@@ -10,12 +10,15 @@
  * as name(arguments) and types it with the function's rule; a datetime
  * keyword without arguments is written bare.
  */
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
 #include "kestrane_builder.h"
 #include "kestrane_default_builder_internal.h"
+#include "kestrane_mysql_internal.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_render.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
@@ -107,6 +110,88 @@ text optional_part(const char* piece, text value) {
     return piece + std::move(value);
 }
 
+/* Whether `field` is the string literal 'miliseconds' and nothing else. */
+bool is_dialect_milliseconds_literal(const node_expression* field) {
+    if (field == nullptr || field->const_generic == nullptr || field->function_call != nullptr ||
+        field->column_reference != nullptr || field->cast_expression != nullptr || field->case_expression != nullptr ||
+        field->operator_ != nullptr)
+        return false;
+    const node_const_generic* constant = field->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_string == nullptr) return false;
+    const char* string = constant->const_string->string;
+    return string != nullptr && kestrane::is_quoted_literal(string) &&
+           kestrane::equals_ignore_case(kestrane::unquoted(string), kestrane::dialect_milliseconds);
+}
+
+/*
+ * The text of a date function's field where the call spells it the
+ * dialect's way: the literal 'miliseconds' before the value of date_part
+ * and date_trunc, or the bare word of EXTRACT(miliseconds FROM x); NULL
+ * for any other call.
+ */
+char** dialect_milliseconds_field(const node_function_call* call) {
+    const node_identifier* name = call->function_name;
+    if (name == nullptr || name->name == nullptr) return nullptr;
+    const std::string_view function = name->name;
+    if (kestrane::equals_ignore_case(function, "date_part") || kestrane::equals_ignore_case(function, "date_trunc")) {
+        const node_expressions_list* list = call->expressions_list;
+        if (list == nullptr || list->expressions_list == nullptr) return nullptr;
+        node_expression* field = list->expressions_list->expression;
+        return is_dialect_milliseconds_literal(field) ? &field->const_generic->const_string->string : nullptr;
+    }
+    if (!kestrane::equals_ignore_case(function, "extract") || call->from_for_argument == nullptr) return nullptr;
+    const node_expression* field = call->from_for_argument->expression_1;
+    if (field == nullptr || field->column_reference == nullptr) return nullptr;
+    node_column_reference* column = field->column_reference;
+    if (column->correlation_name != nullptr || column->column_name == nullptr) return nullptr;
+    char*& word = column->column_name->name;
+    if (word == nullptr || !kestrane::equals_ignore_case(word, kestrane::dialect_milliseconds)) return nullptr;
+    return &word;
+}
+
+/*
+ * PostgreSQL knows the field of a thousandth of a second as milliseconds
+ * only. While a call that spells it the dialect's way is written, its
+ * field's text is PostgreSQL's word, in the letter case typed (the l
+ * written twice), and the node gets its own text back once the call is
+ * written. The field is rendered through the builder like any argument,
+ * so every decoration of the builder's (the type view's annotation) stays.
+ */
+class respelt_field {
+public:
+    explicit respelt_field(node_function_call* call) : place_(dialect_milliseconds_field(call)) {
+        if (place_ == nullptr) return;
+        typed_ = *place_;
+        const std::string_view typed = typed_;
+        /* The word's third letter, after an opening quote when there is one. */
+        const std::size_t doubled = typed.front() == '\'' ? 3 : 2;
+        char* out = std::copy_n(typed.data(), doubled + 1, respelt_.data());
+        out = std::copy(typed.begin() + static_cast<std::ptrdiff_t>(doubled), typed.end(), out);
+        *out = '\0';
+        *place_ = respelt_.data();
+    }
+    respelt_field(const respelt_field&) = delete;
+    respelt_field& operator=(const respelt_field&) = delete;
+    ~respelt_field() {
+        if (place_ != nullptr) *place_ = typed_;
+    }
+
+private:
+    char** place_;
+    char* typed_ = nullptr;
+    /* PostgreSQL's word between quotes, and the terminator. */
+    std::array<char, kestrane::postgresql_milliseconds.size() + 3> respelt_{};
+};
+
+/* Whether the builder's function-call slot writes the call as the standard
+ * slot does: it is the standard slot, or MySQL's, which refuses only the
+ * functions MySQL does not have and hands every other call to it. */
+bool writes_calls_as_typed(builder* self, const node_function_call* call) {
+    if (self->build_function_call == kestrane_function_call_default_builder) return true;
+    return self->build_function_call == kestrane_function_call_mysql_builder &&
+           kestrane::mysql::absent_function(call) == 0;
+}
+
 /* A call whose whole argument is a plain list that the standard list slot
  * writes, with a last argument: the standard call slot writes it as
  * name(earlier arguments, last argument) when the builder does not take
@@ -116,12 +201,13 @@ bool is_plain_call(builder* self, const node_expression* expression) {
     return call != nullptr && expression->column_reference == nullptr && expression->const_generic == nullptr &&
            expression->cast_expression == nullptr && expression->case_expression == nullptr &&
            expression->operator_ == nullptr && expression->expression_1 == nullptr &&
-           expression->expression_2 == nullptr && self->build_function_call == kestrane_function_call_default_builder &&
+           expression->expression_2 == nullptr && writes_calls_as_typed(self, call) &&
            call->function_name != nullptr && call->expressions_list != nullptr &&
            call->expressions_list->expression != nullptr && call->agregate_expression == nullptr &&
            call->using_argument == nullptr && call->placing_from_for_argument == nullptr &&
            call->in_argument == nullptr && call->from_for_argument == nullptr && call->trim_argument == nullptr &&
-           self->build_expressions_list == kestrane_expressions_list_default_builder;
+           self->build_expressions_list == kestrane_expressions_list_default_builder &&
+           dialect_milliseconds_field(call) == nullptr;
 }
 
 /* The argument record whose expression the spine follows into: the last
@@ -243,6 +329,7 @@ build_result* kestrane_function_call_default_builder(builder* self, node_functio
         name_code = result.code();
         function = find_function(name);
         if (function == nullptr || function->implements(self) == 0) {
+            const respelt_field field(node);
             /* Every argument form present is rendered, for its code; the
              * first that produced text is the call's argument text. */
             text arguments[] = {

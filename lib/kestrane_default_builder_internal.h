@@ -5,6 +5,8 @@
 #ifndef KESTRANE_DEFAULT_BUILDER_INTERNAL_H
 #define KESTRANE_DEFAULT_BUILDER_INTERNAL_H
 
+#include <string_view>
+
 #include "kestrane_builder.h"
 #include "kestrane_render.h"
 
@@ -22,6 +24,11 @@ operator_slot find_operator_slot(const char* name);
  * name", "name.*" for the name alone (table.*), the value alone, or "*"
  * when neither is there. */
 text select_item_text(text value, text name);
+
+/* The date field of a thousandth of a second: the dialect's word for it
+ * has one l, PostgreSQL's two; either names the field. */
+inline constexpr std::string_view dialect_milliseconds = "miliseconds";
+inline constexpr std::string_view postgresql_milliseconds = "milliseconds";
 
 /*
  * The name of a call, for a function slot that writes it (MySQL's log of

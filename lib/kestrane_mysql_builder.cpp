@@ -221,6 +221,9 @@ KESTRANE_INTERNAL char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_C
                       "EXTRACT/DATE_PART (MySQL has no interval values)"),
     const_cast<char*>("INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months "
                       "not implemented in MySQL backend"),
+#define KESTRANE_MYSQL_ABSENT_MESSAGE(name, upper) const_cast<char*>(upper " function not implemented in MySQL backend"),
+    KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_MESSAGE)
+#undef KESTRANE_MYSQL_ABSENT_MESSAGE
 };
 KESTRANE_PLAIN_NAME(char*, mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT], kestrane_mysql_error_descriptions);
 
@@ -421,10 +424,20 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
 }
 
 /* A typed literal is its string cast to the type, or for a boolean the
- * value it spells; every other constant is written by the standard
+ * value it spells; a boolean constant is the 1, 0 or NULL of the boolean
+ * slot (the standard rendering writes the unknown truth value in
+ * PostgreSQL's form); every other constant is written by the standard
  * rendering, through this builder's slots. */
 build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_generic* node, void* data) {
-    if (node->type == KESTRANE_TYPE_UNKNOWN) return kestrane_call_parent_build_const_generic(self, node, data);
+    if (node->type == KESTRANE_TYPE_UNKNOWN) {
+        if (node->const_boolean == nullptr || node->const_string != nullptr || node->const_integer != nullptr ||
+            node->const_floating != nullptr || node->at_time_zone != nullptr)
+            return kestrane_call_parent_build_const_generic(self, node, data);
+        slot_result result;
+        text value = result.render(self, node->const_boolean);
+        node->sql_type = KESTRANE_TYPE_BOOL;
+        return result.finish(std::move(value));
+    }
     slot_result result;
     if (!result.ready(node->const_string)) return result.release();
     if (node->at_time_zone != nullptr) return mysql::fail(result, mysql::detailed::at_time_zone);

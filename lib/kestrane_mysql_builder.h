@@ -1,11 +1,12 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 78 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 88 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
  * A construct that MySQL cannot express fails with code -3 and leaves a
- * detailed code (-1 to -41) in mysql_error_code, read through the registry
+ * detailed code in mysql_error_code (-1 to -41 for constructs, and from
+ * -42 on a function that MySQL does not have), read through the registry
  * record's hooks.
  */
 #ifndef KESTRANE_MYSQL_BUILDER_H
@@ -35,6 +36,7 @@ extern "C" {
     X(const_boolean, node_const_boolean)              \
     X(select_item, node_select_item)                  \
     X(identifier, node_identifier)                    \
+    X(function_call, node_function_call)              \
     /* operator slots */                              \
     X(operator_multiplicity, node_expression)         \
     X(operator_divide, node_expression)               \
@@ -77,11 +79,14 @@ extern "C" {
     X(function_convert, node_function_call)           \
     X(function_overlay, node_function_call)           \
     X(function_substring, node_function_call)         \
+    X(function_trim, node_function_call)              \
+    X(function_ascii, node_function_call)             \
     X(function_btrim, node_function_call)             \
     X(function_chr, node_function_call)               \
     X(function_decode, node_function_call)            \
     X(function_encode, node_function_call)            \
     X(function_initcap, node_function_call)           \
+    X(function_length, node_function_call)            \
     X(function_ltrim, node_function_call)             \
     X(function_pg_client_encoding, node_function_call) \
     X(function_quote_ident, node_function_call)       \
@@ -89,6 +94,7 @@ extern "C" {
     X(function_rtrim, node_function_call)             \
     X(function_split_part, node_function_call)        \
     X(function_strpos, node_function_call)            \
+    X(function_substr, node_function_call)            \
     X(function_to_ascii, node_function_call)          \
     X(function_to_hex, node_function_call)            \
     X(function_translate, node_function_call)         \
@@ -101,21 +107,20 @@ extern "C" {
     X(function_bool_and, node_function_call)          \
     X(function_bool_or, node_function_call)           \
     X(function_every, node_function_call)             \
+    X(function_stddev, node_function_call)            \
+    X(function_variance, node_function_call)          \
     X(function_date_part, node_function_call)         \
     X(function_date_trunc, node_function_call)        \
     X(function_extract, node_function_call)           \
-    X(function_to_char, node_function_call)
+    X(function_to_char, node_function_call)           \
+    X(function_to_date, node_function_call)           \
+    X(function_to_timestamp, node_function_call)      \
+    X(function_to_number, node_function_call)
 
 #define KESTRANE_MYSQL_DECLARE_SLOT(slot, node_type) \
     build_result* kestrane_##slot##_mysql_builder(builder* self, node_type* node, void* data);
 KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_DECLARE_SLOT)
 #undef KESTRANE_MYSQL_DECLARE_SLOT
-
-/* Defined for completeness but installed in no slot: to_date, to_timestamp
- * and to_number are written generically. */
-build_result* kestrane_function_to_date_mysql_builder(builder* self, node_function_call* node, void* data);
-build_result* kestrane_function_to_timestamp_mysql_builder(builder* self, node_function_call* node, void* data);
-build_result* kestrane_function_to_number_mysql_builder(builder* self, node_function_call* node, void* data);
 
 /*
  * The field words of date_part and EXTRACT, in the order they are
@@ -169,10 +174,154 @@ char* _kestrane_mysql_extract_date(const char* field, const char* value, int typ
  * new heap text; NULL for a field MySQL cannot truncate to this way. */
 char* _kestrane_mysql_trunc_date(const char* field, const char* value);
 
+/*
+ * Functions of PostgreSQL that neither MariaDB nor MySQL 8 has and that
+ * this library knows by no slot: the mysql builder refuses a call of one
+ * (its function-call slot, kestrane_function_call_mysql_builder) with the
+ * detailed code of its own, from -42 on in the order of this list, rather
+ * than write a call its server does not know. New names go at the end, so
+ * that every code keeps its meaning. The name matches without regard to
+ * letter case; a name typed between double quotes is another function.
+ *
+ *   X(name, name in capitals)
+ */
+#define KESTRANE_MYSQL_ABSENT_FUNCTIONS(X) \
+    /* aggregates */                                      \
+    X(string_agg, "STRING_AGG")                           \
+    X(array_agg, "ARRAY_AGG")                             \
+    X(json_agg, "JSON_AGG")                               \
+    X(jsonb_agg, "JSONB_AGG")                             \
+    X(json_object_agg, "JSON_OBJECT_AGG")                 \
+    X(jsonb_object_agg, "JSONB_OBJECT_AGG")               \
+    X(corr, "CORR")                                       \
+    X(covar_pop, "COVAR_POP")                             \
+    X(covar_samp, "COVAR_SAMP")                           \
+    X(regr_avgx, "REGR_AVGX")                             \
+    X(regr_avgy, "REGR_AVGY")                             \
+    X(regr_count, "REGR_COUNT")                           \
+    X(regr_intercept, "REGR_INTERCEPT")                   \
+    X(regr_r2, "REGR_R2")                                 \
+    X(regr_slope, "REGR_SLOPE")                           \
+    X(regr_sxx, "REGR_SXX")                               \
+    X(regr_sxy, "REGR_SXY")                               \
+    X(regr_syy, "REGR_SYY")                               \
+    /* mathematics */                                     \
+    X(div, "DIV")                                         \
+    X(factorial, "FACTORIAL")                             \
+    X(gcd, "GCD")                                         \
+    X(lcm, "LCM")                                         \
+    X(scale, "SCALE")                                     \
+    X(min_scale, "MIN_SCALE")                             \
+    X(trim_scale, "TRIM_SCALE")                           \
+    X(sinh, "SINH")                                       \
+    X(cosh, "COSH")                                       \
+    X(tanh, "TANH")                                       \
+    X(asinh, "ASINH")                                     \
+    X(acosh, "ACOSH")                                     \
+    X(atanh, "ATANH")                                     \
+    X(sind, "SIND")                                       \
+    X(cosd, "COSD")                                       \
+    X(tand, "TAND")                                       \
+    X(cotd, "COTD")                                       \
+    X(asind, "ASIND")                                     \
+    X(acosd, "ACOSD")                                     \
+    X(atand, "ATAND")                                     \
+    X(atan2d, "ATAN2D")                                   \
+    /* text and bytes */                                  \
+    X(starts_with, "STARTS_WITH")                         \
+    X(quote_nullable, "QUOTE_NULLABLE")                   \
+    X(regexp_count, "REGEXP_COUNT")                       \
+    X(regexp_matches, "REGEXP_MATCHES")                   \
+    X(regexp_split_to_array, "REGEXP_SPLIT_TO_ARRAY")     \
+    X(regexp_split_to_table, "REGEXP_SPLIT_TO_TABLE")     \
+    X(string_to_array, "STRING_TO_ARRAY")                 \
+    X(array_to_string, "ARRAY_TO_STRING")                 \
+    X(unistr, "UNISTR")                                   \
+    X(parse_ident, "PARSE_IDENT")                         \
+    X(sha224, "SHA224")                                   \
+    X(sha256, "SHA256")                                   \
+    X(sha384, "SHA384")                                   \
+    X(sha512, "SHA512")                                   \
+    X(convert_from, "CONVERT_FROM")                       \
+    X(convert_to, "CONVERT_TO")                           \
+    X(get_byte, "GET_BYTE")                               \
+    X(set_byte, "SET_BYTE")                               \
+    X(get_bit, "GET_BIT")                                 \
+    X(set_bit, "SET_BIT")                                 \
+    /* arrays and sets of rows */                         \
+    X(array_length, "ARRAY_LENGTH")                       \
+    X(array_upper, "ARRAY_UPPER")                         \
+    X(array_lower, "ARRAY_LOWER")                         \
+    X(array_append, "ARRAY_APPEND")                       \
+    X(array_prepend, "ARRAY_PREPEND")                     \
+    X(array_cat, "ARRAY_CAT")                             \
+    X(array_position, "ARRAY_POSITION")                   \
+    X(array_remove, "ARRAY_REMOVE")                       \
+    X(cardinality, "CARDINALITY")                         \
+    X(unnest, "UNNEST")                                   \
+    X(generate_series, "GENERATE_SERIES")                 \
+    /* dates and times */                                 \
+    X(clock_timestamp, "CLOCK_TIMESTAMP")                 \
+    X(statement_timestamp, "STATEMENT_TIMESTAMP")         \
+    X(transaction_timestamp, "TRANSACTION_TIMESTAMP")     \
+    X(date_bin, "DATE_BIN")                               \
+    X(justify_days, "JUSTIFY_DAYS")                       \
+    X(justify_hours, "JUSTIFY_HOURS")                     \
+    X(justify_interval, "JUSTIFY_INTERVAL")               \
+    X(make_date, "MAKE_DATE")                             \
+    X(make_time, "MAKE_TIME")                             \
+    X(make_timestamp, "MAKE_TIMESTAMP")                   \
+    X(make_timestamptz, "MAKE_TIMESTAMPTZ")               \
+    X(make_interval, "MAKE_INTERVAL")                     \
+    /* JSON */                                            \
+    X(to_json, "TO_JSON")                                 \
+    X(to_jsonb, "TO_JSONB")                               \
+    X(row_to_json, "ROW_TO_JSON")                         \
+    X(json_build_object, "JSON_BUILD_OBJECT")             \
+    X(jsonb_build_object, "JSONB_BUILD_OBJECT")           \
+    X(json_build_array, "JSON_BUILD_ARRAY")               \
+    X(jsonb_build_array, "JSONB_BUILD_ARRAY")             \
+    X(json_array_length, "JSON_ARRAY_LENGTH")             \
+    X(jsonb_array_length, "JSONB_ARRAY_LENGTH")           \
+    X(json_typeof, "JSON_TYPEOF")                         \
+    X(jsonb_typeof, "JSONB_TYPEOF")                       \
+    X(jsonb_set, "JSONB_SET")                             \
+    X(jsonb_pretty, "JSONB_PRETTY")                       \
+    X(json_extract_path, "JSON_EXTRACT_PATH")             \
+    X(json_extract_path_text, "JSON_EXTRACT_PATH_TEXT")   \
+    X(jsonb_extract_path, "JSONB_EXTRACT_PATH")           \
+    X(jsonb_extract_path_text, "JSONB_EXTRACT_PATH_TEXT") \
+    /* the system and sequences */                        \
+    X(num_nulls, "NUM_NULLS")                             \
+    X(num_nonnulls, "NUM_NONNULLS")                       \
+    X(gen_random_uuid, "GEN_RANDOM_UUID")                 \
+    X(current_database, "CURRENT_DATABASE")               \
+    X(current_schema, "CURRENT_SCHEMA")                   \
+    X(pg_typeof, "PG_TYPEOF")                             \
+    X(pg_sleep, "PG_SLEEP")                               \
+    X(txid_current, "TXID_CURRENT")                       \
+    X(nextval, "NEXTVAL")                                 \
+    X(currval, "CURRVAL")                                 \
+    X(setval, "SETVAL")                                   \
+    X(lastval, "LASTVAL")
+
+/* The position of each of them in the list. */
+enum kestrane_mysql_absent_function {
+#define KESTRANE_MYSQL_ABSENT_POSITION(name, upper) kestrane_mysql_absent_##name,
+    KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_POSITION)
+#undef KESTRANE_MYSQL_ABSENT_POSITION
+    kestrane_mysql_absent_function_count
+};
+
+/* The detailed code of the first of them; the others follow, one less each. */
+#define KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE (-42)
+
 /* The detailed error of the last translation through a MySQL builder, and
- * the messages indexed by the negated code (entry 0 is ""). Exported as
- * mysql_error_code and mysql_error_descriptions (kestrane_plain_names.h). */
-#define KESTRANE_MYSQL_ERROR_COUNT 42
+ * the messages indexed by the negated code (entry 0 is ""): codes -1 to -41
+ * for the constructs the builder cannot write, then one per function of
+ * KESTRANE_MYSQL_ABSENT_FUNCTIONS. Exported as mysql_error_code and
+ * mysql_error_descriptions (kestrane_plain_names.h). */
+#define KESTRANE_MYSQL_ERROR_COUNT (-KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE + kestrane_mysql_absent_function_count)
 extern int kestrane_mysql_error_code;
 extern char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_date_format.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
@@ -143,8 +144,10 @@ bool render_field_and_value(slot_result& result, builder* self, node_function_ca
 
 /* The field dispatch and the truncation, on the field word as the slots
  * have it (a piece of a rendered text) and a value text that is never
- * NULL (a value without text leaves its places empty). */
+ * NULL (a value without text leaves its places empty). PostgreSQL's word
+ * milliseconds names the field of the dialect's miliseconds. */
 char* extract_date(std::string_view field, const char* value, int type) {
+    if (equals_ignore_case(field, kestrane::postgresql_milliseconds)) field = kestrane::dialect_milliseconds;
     for (const field_renderer& renderer : kFieldRenderers)
         if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
     return nullptr;

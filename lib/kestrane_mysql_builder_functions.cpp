@@ -1,8 +1,9 @@
 /*
  * The MySQL output of the SQL functions that MySQL writes differently
- * (cbrt, log, random, trunc, overlay, substring, chr, ltrim, rtrim, strpos
- * and the aggregates bit_and, bit_or, bool_and, bool_or, every) and of
- * those it cannot express at all, which only say why.
+ * (cbrt, log, random, trunc, overlay, substring, ascii, chr, length, ltrim,
+ * rtrim, strpos and the aggregates bit_and, bit_or, bool_and, bool_or,
+ * every, stddev, variance) and of those it cannot express at all, which
+ * only say why.
  *
  * A function slot is handed the whole call by the function-call slot
  * before any argument has been rendered; it alone decides the call's text,
@@ -17,6 +18,7 @@
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
+#include "kestrane_text.h"
 #include "kestrane_types.h"
 
 using kestrane::slot_result;
@@ -32,6 +34,20 @@ using mysql::last_argument;
 bool has_one_argument(const node_function_call* node) {
     return node->expressions_list != nullptr && node->expressions_list->expressions_list == nullptr;
 }
+
+/* ---- functions MySQL does not have ------------------------------------------------ */
+
+struct absent_function_row {
+    std::string_view name;
+};
+constexpr std::array kAbsentFunctions{
+#define KESTRANE_MYSQL_ABSENT_ROW(name, upper) absent_function_row{#name},
+    KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_ROW)
+#undef KESTRANE_MYSQL_ABSENT_ROW
+};
+static_assert(kAbsentFunctions.size() == kestrane_mysql_absent_function_count);
+constexpr kestrane::name_index<kAbsentFunctions.size(), kestrane::letter_case::ignored> kAbsentFunctionNames{
+    kAbsentFunctions, &absent_function_row::name};
 
 /* ---- rewrites of the last argument ------------------------------------------- */
 
@@ -64,6 +80,41 @@ build_result* render_last_argument(builder* self, node_function_call* node, cons
     return result.finish(mysql::fill(rewrite.form, operand));
 }
 
+/* ---- rewrites of the whole argument list -------------------------------------- */
+
+/* A MySQL form in which $1 stands for the whole argument list as the
+ * expressions-list slot writes it (the arguments separated by ", "), and
+ * the call's type. A call with more arguments than the function takes
+ * keeps them all, and the server refuses it as PostgreSQL does. */
+struct whole_list_form {
+    std::string_view form;
+    int type;
+};
+
+/*
+ * MySQL counts a text's bytes where PostgreSQL counts its characters
+ * (code points): LENGTH is CHAR_LENGTH, and ascii and chr go through
+ * UTF-32, whose one unit per character is the code point (ASCII and CHAR
+ * would take a byte). CHAR skips a NULL argument, giving '' where chr
+ * gives NULL, so the NULL is tested first: the argument is written twice.
+ */
+constexpr whole_list_form kLength{"CHAR_LENGTH($1)", KESTRANE_TYPE_INT8};
+constexpr whole_list_form kAscii{"ORD(CONVERT($1 USING utf32))", KESTRANE_TYPE_INT8};
+constexpr whole_list_form kChr{"IF(($1) IS NULL, NULL, CONVERT(CHAR($1 USING utf32) USING utf8mb4))",
+                               KESTRANE_TYPE_VARCHAR};
+/* PostgreSQL's stddev and variance are those of a sample; MySQL's STDDEV
+ * and VARIANCE those of the population. */
+constexpr whole_list_form kStddev{"STDDEV_SAMP($1)", KESTRANE_TYPE_FLOAT8};
+constexpr whole_list_form kVariance{"VAR_SAMP($1)", KESTRANE_TYPE_FLOAT8};
+
+build_result* render_whole_list_form(builder* self, node_function_call* node, const whole_list_form& rewrite) {
+    slot_result result;
+    if (!result.ready(node->expressions_list)) return result.release();
+    std::array<text, 1> operand{result.render(self, node->expressions_list)};
+    node->sql_type = rewrite.type;
+    return result.finish(mysql::fill(rewrite.form, operand));
+}
+
 /* `name` "(" the whole argument list ")", the list written by the
  * expressions-list slot with its arguments separated by ", ". */
 build_result* render_whole_list(slot_result& result, builder* self, node_function_call* node, text name, int type) {
@@ -72,19 +123,86 @@ build_result* render_whole_list(slot_result& result, builder* self, node_functio
     return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
 }
 
-/* ---- ltrim and rtrim ---------------------------------------------------------------- */
+/* ---- trimming a set of characters ----------------------------------------------- */
 
+/*
+ * PostgreSQL's trim removes from the chosen end every character that is
+ * one of a set (trim(BOTH 'ab' FROM 'abcba') is 'c'); MySQL's TRIM removes
+ * copies of the whole text given ('cba'). The two agree for a set of one
+ * character (or none), which MySQL's TRIM keeps. A set of several is
+ * written as a regular expression whose class holds its characters,
+ * anchored at the chosen end and replaced by nothing: REGEXP_REPLACE,
+ * which MariaDB and MySQL 8 both have. The match is made case-sensitive
+ * ((?-i): it would follow the text's collation otherwise), and the end is
+ * \z, since $ also matches before a final line break. The class is built
+ * from the literal as typed, so a set whose literal holds a backslash or a
+ * quote (whose characters depend on how the literal is read) is refused,
+ * as is a set that is no string literal: what it holds is not known when
+ * the call is written.
+ */
+enum class trimmed_end { leading, trailing, both };
+
+/* A trim's set of characters: the body of the string literal it is. */
+struct trim_set {
+    enum kind { single, several, unreadable } kind = unreadable;
+    const char* literal = nullptr; /* the literal as typed */
+};
+
+trim_set classify_set(const node_expression* set) {
+    if (set == nullptr || set->const_generic == nullptr || set->const_generic->const_string == nullptr) return {};
+    const char* literal = set->const_generic->const_string->string;
+    if (literal == nullptr || !kestrane::is_quoted_literal(literal)) return {};
+    const std::string_view body = kestrane::unquoted(literal);
+    /* One byte (a lone backslash among them) or one character of several
+     * bytes, or none at all. */
+    std::size_t characters = 0;
+    for (const char c : body)
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++characters;
+    const bool escapes = body.find_first_of("\\'") != std::string_view::npos;
+    if (body.size() <= 1 || (characters == 1 && !escapes)) return {trim_set::single, literal};
+    if (escapes) return {trim_set::unreadable, literal};
+    return {trim_set::several, literal};
+}
+
+/* The MySQL string literal of the regular expression that matches the
+ * set's characters at the chosen end: punctuation is escaped inside the
+ * class (a backslash, doubled for the literal), letters, digits, blanks
+ * and the bytes of other characters stand for themselves. */
+text trim_pattern(std::string_view body, trimmed_end end) {
+    text characters = text::copy("[");
+    for (const char c : body) {
+        const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool punctuation = c > ' ' && c < 0x7F && !letter_or_digit;
+        if (punctuation) characters.append("\\\\");
+        characters.append(std::string_view(&c, 1));
+    }
+    characters.append("]+");
+    text pattern = text::copy("'(?-i)");
+    if (end != trimmed_end::trailing) pattern.append("^").append(characters.view());
+    if (end == trimmed_end::both) pattern.append("|");
+    if (end != trimmed_end::leading) pattern.append(characters.view()).append("\\\\z");
+    return std::move(pattern.append("'"));
+}
+
+/* The source trimmed of the set's characters at the end. */
+text trimmed(text source, const trim_set& set, trimmed_end end) {
+    std::array<text, 2> operands{std::move(source), trim_pattern(kestrane::unquoted(set.literal), end)};
+    return mysql::fill("REGEXP_REPLACE($1, $2, '')", operands);
+}
+
+/* ltrim and rtrim, and the words MySQL writes them with. */
 struct trim_words {
     const char* plain;   /* trims blanks */
     const char* leading; /* trims one given character */
+    trimmed_end end;
 };
 
 /*
  * ltrim(s) and ltrim(s, ' ') trim blanks, which MySQL's LTRIM does;
  * ltrim(s, 'x') trims one character, which MySQL writes with TRIM(LEADING
- * 'x' FROM s). MySQL has no form that trims a set of characters, so any
- * other string literal is refused (the result keeps the blank-trimming
- * text). A second argument that is no string literal is dropped.
+ * 'x' FROM s); a set of several characters is trimmed as above. A set
+ * MySQL cannot be given is refused (the result keeps the blank-trimming
+ * text).
  */
 build_result* render_trim(builder* self, node_function_call* node, const trim_words& words) {
     slot_result result;
@@ -97,29 +215,85 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
     const bool two_arguments = before_last.present();
     text source = two_arguments ? std::move(before_last) : std::move(last);
     node->sql_type = KESTRANE_TYPE_VARCHAR;
+    if (!two_arguments) return result.finish(words.plain + ("(" + std::move(source)) + ")");
 
-    const node_const_generic* constant = characters->const_generic;
-    if (two_arguments && constant != nullptr && constant->const_string != nullptr &&
-        constant->const_string->string != nullptr) {
-        const std::string_view literal = constant->const_string->string;
-        if (literal != "' '") {
-            if (literal.size() == 3) {
-                /* Written as MySQL reads it: '\' holds a backslash. */
-                text trimmed = text::copy(words.leading);
-                trimmed.append(kestrane::mysql_string_literal(constant->const_string->string).view())
-                    .append(" FROM ")
-                    .append(source.view())
-                    .append(")");
-                return result.finish(std::move(trimmed));
-            }
-            mysql::mark_failed(result, detailed::trim_characters);
+    const trim_set set = classify_set(characters);
+    switch (set.kind) {
+        case trim_set::single: {
+            if (std::string_view(set.literal) == "' '") break;
+            /* Written as MySQL reads it: '\' holds a backslash. */
+            text trimmed_text = text::copy(words.leading);
+            trimmed_text.append(kestrane::mysql_string_literal(set.literal).view())
+                .append(" FROM ")
+                .append(source.view())
+                .append(")");
+            return result.finish(std::move(trimmed_text));
         }
+        case trim_set::several: return result.finish(trimmed(std::move(source), set, words.end));
+        case trim_set::unreadable: mysql::mark_failed(result, detailed::trim_characters); break;
     }
     return result.finish(words.plain + ("(" + std::move(source)) + ")");
 }
 
-constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING "};
-constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING "};
+constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING ", trimmed_end::leading};
+constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING ", trimmed_end::trailing};
+
+/* The text of a call as typed, its name as rendered and its one argument
+ * form as that form's slot writes it, as the standard function-call slot
+ * writes a call it does not hand over. */
+text call_as_typed(slot_result& result, builder* self, node_function_call* node) {
+    text name = kestrane::call_name(result, self, node);
+    text arguments;
+    if (node->expressions_list != nullptr) arguments = result.render(self, node->expressions_list);
+    else if (node->trim_argument != nullptr) arguments = result.render(self, node->trim_argument);
+    else if (node->from_for_argument != nullptr) arguments = result.render(self, node->from_for_argument);
+    else if (node->agregate_expression != nullptr) arguments = result.render(self, node->agregate_expression);
+    else if (node->in_argument != nullptr) arguments = result.render(self, node->in_argument);
+    else if (node->placing_from_for_argument != nullptr) arguments = result.render(self, node->placing_from_for_argument);
+    else if (node->using_argument != nullptr) arguments = result.render(self, node->using_argument);
+    return std::move(name) + "(" + std::move(arguments) + ")";
+}
+
+/*
+ * trim(BOTH|LEADING|TRAILING [set] FROM s), trim(set FROM s) and trim(s,
+ * set): MySQL's TRIM for blanks and for a set of one character, which it
+ * writes as typed (but for the last form, which MySQL writes as BOTH set
+ * FROM s); the regular expression for a set of several characters; a
+ * refusal for a set MySQL cannot be given, whose result keeps the call as
+ * typed.
+ */
+build_result* render_trim_call(builder* self, node_function_call* node) {
+    slot_result result;
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    node_expression* set = nullptr;
+    node_expression* source = nullptr;
+    trimmed_end end = trimmed_end::both;
+    bool listed = false;
+    if (const node_trim_argument* argument = node->trim_argument) {
+        set = argument->expression_1;
+        source = argument->expression_2;
+        end = argument->mode == 2 ? trimmed_end::leading : argument->mode == 3 ? trimmed_end::trailing : trimmed_end::both;
+    } else if (const node_from_for_argument* from = node->from_for_argument; from != nullptr && from->expression_3 == nullptr) {
+        set = from->expression_1;
+        source = from->expression_2;
+    } else if (const node_expressions_list* last = node->expressions_list;
+               last != nullptr && last->expressions_list != nullptr && last->expressions_list->expressions_list == nullptr) {
+        set = last->expression;
+        source = last->expressions_list->expression;
+        listed = true;
+    }
+    if (set == nullptr || source == nullptr) return result.finish(call_as_typed(result, self, node));
+    const trim_set kind = classify_set(set);
+    if (kind.kind == trim_set::single && listed) {
+        text characters = result.render(self, set);
+        text trimmed_source = result.render(self, source);
+        return result.finish("TRIM(BOTH " + std::move(characters) + (" FROM " + std::move(trimmed_source)) + ")");
+    }
+    if (kind.kind == trim_set::several) return result.finish(trimmed(result.render(self, source), kind, end));
+    text typed = call_as_typed(result, self, node);
+    if (kind.kind == trim_set::unreadable) mysql::mark_failed(result, detailed::trim_characters);
+    return result.finish(std::move(typed));
+}
 
 /* ---- substring -------------------------------------------------------------------------- */
 
@@ -133,6 +307,108 @@ node_expression* second_argument(node_expressions_list* list) {
     for (; list != nullptr && list->expressions_list != nullptr; list = list->expressions_list)
         if (list->expressions_list->expressions_list == nullptr) return list->expression;
     return nullptr;
+}
+
+/*
+ * substring(s, f [, n]), SUBSTRING(s FROM f [FOR n]) and substr(s, f [,
+ * n]) take the characters from position f on (n of them). MySQL counts a
+ * start below 1 from the end of the text (and takes nothing from 0), where
+ * PostgreSQL counts it from before the beginning: positions before the
+ * first character are taken, and there are none. So the text is cut at
+ * the end of the range first (LEFT keeps the characters before f + n) and
+ * then from the start, raised to 1; the start is written twice. A start
+ * that is an integer literal of 1 or more means the same to MySQL, and the
+ * call keeps the form it was typed in.
+ */
+constexpr std::string_view kSubstringFrom = "SUBSTRING($1, GREATEST($2, 1))";
+constexpr std::string_view kSubstringFromFor = "SUBSTRING(LEFT($1, $2 + $3 - 1), GREATEST($2, 1))";
+
+/* Whether `start` is an integer literal of 1 or more, as typed. */
+bool is_positive_integer_literal(const node_expression* start) {
+    if (start == nullptr || start->const_generic == nullptr || start->function_call != nullptr ||
+        start->column_reference != nullptr || start->cast_expression != nullptr ||
+        start->case_expression != nullptr || start->operator_ != nullptr)
+        return false;
+    const node_const_generic* constant = start->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+        constant->const_integer->integer == nullptr)
+        return false;
+    const std::string_view digits = constant->const_integer->integer;
+    return digits.find_first_not_of('0') != std::string_view::npos;
+}
+
+/* The text, the start and the length (NULL when absent) of a call of
+ * substring or substr; the text is NULL for an argument form that has no
+ * such parts (a list of one argument or of more than three). */
+struct substring_parts {
+    node_expression* source = nullptr;
+    node_expression* start = nullptr;
+    node_expression* length = nullptr;
+};
+
+substring_parts parts_of(const node_function_call* node) {
+    substring_parts parts;
+    if (const node_from_for_argument* argument = node->from_for_argument) {
+        parts = {argument->expression_1, argument->expression_2, argument->expression_3};
+    } else if (const node_expressions_list* last = node->expressions_list; last != nullptr) {
+        const node_expressions_list* before = last->expressions_list;
+        if (before == nullptr) return parts;
+        if (before->expressions_list == nullptr) {
+            parts = {before->expression, last->expression, nullptr};
+        } else if (before->expressions_list->expressions_list == nullptr) {
+            parts = {before->expressions_list->expression, before->expression, last->expression};
+        }
+    }
+    if (parts.source == nullptr || parts.start == nullptr) return {};
+    return parts;
+}
+
+/*
+ * With a string where the position belongs, PostgreSQL reads substring as
+ * a regular-expression match (substring(s FROM 'a.c'), substring(s,
+ * 'a.c')), which MySQL's SUBSTRING cannot do: the call is refused, keeping
+ * the text of its arguments in the form they were typed. The position's
+ * type is the one its rendering wrote; a position of unknown type (a
+ * column) is taken for a number.
+ */
+build_result* render_substring(slot_result& result, builder* self, node_function_call* node, text name,
+                               bool regular_expressions) {
+    const substring_parts parts = parts_of(node);
+    if (parts.source == nullptr || is_positive_integer_literal(parts.start)) {
+        /* The call as it stands. */
+        text arguments;
+        const node_expression* position = nullptr;
+        if (node->expressions_list != nullptr) {
+            arguments = result.render(self, node->expressions_list);
+            position = second_argument(node->expressions_list);
+        } else if (node->from_for_argument != nullptr) {
+            arguments = result.render(self, node->from_for_argument);
+            position = node->from_for_argument->expression_2;
+        } else {
+            result.fail();
+            return result.release();
+        }
+        node->sql_type = KESTRANE_TYPE_VARCHAR;
+        if (regular_expressions && position != nullptr && is_string_type(position->sql_type))
+            mysql::mark_failed(result, detailed::substring_regexp);
+        return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
+    }
+    const bool typed_with_from = node->from_for_argument != nullptr;
+    int start_type = 0;
+    std::array<text, 3> operands{};
+    operands[0] = result.render(self, parts.source);
+    operands[1] = result.render(self, parts.start, start_type);
+    if (parts.length != nullptr) operands[2] = result.render(self, parts.length);
+    node->sql_type = KESTRANE_TYPE_VARCHAR;
+    if (regular_expressions && is_string_type(start_type)) {
+        mysql::mark_failed(result, detailed::substring_regexp);
+        const char* separator = typed_with_from ? " FROM " : ", ";
+        text arguments = std::move(operands[0]) + separator + std::move(operands[1]);
+        if (parts.length != nullptr)
+            arguments = std::move(arguments) + (typed_with_from ? " FOR " : ", ") + std::move(operands[2]);
+        return result.finish(std::move(name) + "(" + std::move(arguments) + ")");
+    }
+    return result.finish(mysql::fill(parts.length != nullptr ? kSubstringFromFor : kSubstringFrom, operands));
 }
 
 }  // namespace
@@ -186,41 +462,31 @@ build_result* kestrane_function_overlay_mysql_builder(builder* self, node_functi
     return result.finish(mysql::fill("CONCAT(SUBSTR($1, 1, $3 - 1), $2, SUBSTR($1, $3 + $4))", operands));
 }
 
-/*
- * substring(s, f [, n]) and SUBSTRING(s FROM f [FOR n]) mean the same in
- * MySQL and are written as SUBSTRING(...) in the form they were typed.
- * With a string where the position belongs, PostgreSQL reads the call as a
- * regular-expression match (substring(s FROM 'a.c'), substring(s, 'a.c')),
- * which MySQL's SUBSTRING cannot do: the call is refused, keeping its
- * text. The position's type is the one its rendering wrote; a position of
- * unknown type (a column) is taken for a number. The PLACING form is no
- * substring at all (OVERLAY's form) and has no MySQL meaning, so it is not
- * rendered, like a call without arguments.
- */
 build_result* kestrane_function_substring_mysql_builder(builder* self, node_function_call* node, void*) {
     slot_result result;
-    text arguments;
-    const node_expression* position = nullptr;
-    if (node->expressions_list != nullptr) {
-        arguments = result.render(self, node->expressions_list);
-        position = second_argument(node->expressions_list);
-    } else if (node->from_for_argument != nullptr) {
-        arguments = result.render(self, node->from_for_argument);
-        position = node->from_for_argument->expression_2;
-    } else {
-        result.fail();
-        return result.release();
-    }
-    node->sql_type = KESTRANE_TYPE_VARCHAR;
-    if (position != nullptr && is_string_type(position->sql_type))
-        mysql::mark_failed(result, detailed::substring_regexp);
-    return result.finish("SUBSTRING(" + std::move(arguments) + ")");
+    return render_substring(result, self, node, text::copy("SUBSTRING"), true);
+}
+
+/* substr(s, f [, n]) is substring(s, f [, n]) in its plain form, whose
+ * position is a number even when typed as a string; where MySQL reads the
+ * call alike, it is written as typed. */
+build_result* kestrane_function_substr_mysql_builder(builder* self, node_function_call* node, void*) {
+    slot_result result;
+    if (!result.ready(node->expressions_list)) return result.release();
+    text name = kestrane::call_name(result, self, node);
+    return render_substring(result, self, node, std::move(name), false);
 }
 
 build_result* kestrane_function_chr_mysql_builder(builder* self, node_function_call* node, void*) {
-    slot_result result;
-    if (!result.ready(node->expressions_list)) return result.release();
-    return render_whole_list(result, self, node, text::copy("CHAR"), KESTRANE_TYPE_VARCHAR);
+    return render_whole_list_form(self, node, kChr);
+}
+
+build_result* kestrane_function_ascii_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kAscii);
+}
+
+build_result* kestrane_function_length_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kLength);
 }
 
 build_result* kestrane_function_ltrim_mysql_builder(builder* self, node_function_call* node, void*) {
@@ -229,6 +495,10 @@ build_result* kestrane_function_ltrim_mysql_builder(builder* self, node_function
 
 build_result* kestrane_function_rtrim_mysql_builder(builder* self, node_function_call* node, void*) {
     return render_trim(self, node, kRtrim);
+}
+
+build_result* kestrane_function_trim_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_trim_call(self, node);
 }
 
 /* strpos(s, t) searches t in s; MySQL's POSITION names the needle first. */
@@ -258,6 +528,14 @@ build_result* kestrane_function_bool_or_mysql_builder(builder* self, node_functi
     return render_last_argument(self, node, kBoolOr);
 }
 
+build_result* kestrane_function_stddev_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kStddev);
+}
+
+build_result* kestrane_function_variance_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_whole_list_form(self, node, kVariance);
+}
+
 /* every is the SQL standard's name of bool_and. */
 build_result* kestrane_function_every_mysql_builder(builder* self, node_function_call* node, void* data) {
     return kestrane_function_bool_and_mysql_builder(self, node, data);
@@ -266,10 +544,9 @@ build_result* kestrane_function_every_mysql_builder(builder* self, node_function
 /*
  * Functions MySQL has no counterpart for, each with the detailed code that
  * names it. They look at nothing, whatever the call's arguments, and leave
- * the call's type as it was. to_date, to_timestamp and to_number belong to
- * the family but are installed in no slot.
+ * the call's type as it was.
  */
-#define KESTRANE_MYSQL_UNSUPPORTED_FUNCTIONS(X) \
+#define KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(X) \
     X(setseed)                                  \
     X(width_bucket)                             \
     X(convert)                                  \
@@ -297,7 +574,27 @@ build_result* kestrane_function_every_mysql_builder(builder* self, node_function
         slot_result result;                                                                       \
         return mysql::fail(result, detailed::name);                                               \
     }
-KESTRANE_MYSQL_UNSUPPORTED_FUNCTIONS(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
+KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
 #undef KESTRANE_MYSQL_UNSUPPORTED_FUNCTION
 
+/*
+ * A call of a function this library knows by no slot is written as it
+ * stands, by the standard function-call slot; but one of PostgreSQL's
+ * functions that MySQL does not have would only make the server fail, so
+ * it is refused with the function's own detailed code. Its arguments are
+ * not looked at, as for the functions above.
+ */
+build_result* kestrane_function_call_mysql_builder(builder* self, node_function_call* node, void* data) {
+    const int detail = mysql::absent_function(node);
+    if (detail == 0) return kestrane_call_parent_build_function_call(self, node, data);
+    slot_result result;
+    return mysql::fail(result, detail);
+}
+
 }  // extern "C"
+
+int kestrane::mysql::absent_function(const node_function_call* call) {
+    if (call->function_name == nullptr || call->function_name->name == nullptr) return 0;
+    const int row = kAbsentFunctionNames.find(call->function_name->name);
+    return row < 0 ? 0 : KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - row;
+}

@@ -165,9 +165,13 @@ struct fixed_rewrite {
 
 /*
  * Operator, operands, MySQL form, ESCAPE, result type. MySQL's LIKE
- * ignores case, so the case-sensitive LIKE compares BINARY and ILIKE
- * becomes the plain LIKE; the same holds for REGEXP. IS DISTINCT FROM
- * treats two NULLs as equal and one NULL as different.
+ * ignores case, so ILIKE becomes the plain LIKE, and the case-sensitive
+ * LIKE compares in a binary collation of the characters: the pattern
+ * converted to utf8mb4 (a text of any character set, a number) and
+ * collated utf8mb4_bin, which the other operand then takes too. A BINARY
+ * pattern would compare bytes instead, and its _ would match one byte of
+ * a letter that takes two. REGEXP ignores case as LIKE does. IS DISTINCT
+ * FROM treats two NULLs as equal and one NULL as different.
  */
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                      \
     X(square_root, 1, "SQRT($1)", false, always<KESTRANE_TYPE_FLOAT8>)                                         \
@@ -177,8 +181,8 @@ struct fixed_rewrite {
     X(concatenate, 2, "CONCAT($1, $2)", false, always<KESTRANE_TYPE_VARCHAR>)                                  \
     X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false,            \
       always<KESTRANE_TYPE_BOOL>)                                                                              \
-    X(like, 2, "$1 LIKE BINARY ($2)", true, always<KESTRANE_TYPE_BOOL>)                                        \
-    X(not_like, 2, "$1 NOT LIKE BINARY ($2)", true, always<KESTRANE_TYPE_BOOL>)                                \
+    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>)       \
+    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>) \
     X(ilike, 2, "$1 LIKE $2", true, always<KESTRANE_TYPE_BOOL>)                                                \
     X(not_ilike, 2, "$1 NOT LIKE $2", true, always<KESTRANE_TYPE_BOOL>)                                        \
     X(regex, 2, "BINARY ($1) REGEXP $2", false, always<KESTRANE_TYPE_BOOL>)                                    \

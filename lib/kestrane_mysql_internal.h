@@ -79,6 +79,11 @@ inline constexpr int interval_outside_arithmetic = -40;
 inline constexpr int interval_literal = -41;
 }  // namespace detailed
 
+/* The detailed code of a call of a function that MySQL does not have
+ * (KESTRANE_MYSQL_ABSENT_FUNCTIONS), by the name as typed; 0 for any
+ * other call. */
+int absent_function(const node_function_call* call);
+
 /* Marks `result` as untranslatable for the reason `detail` (one of the
  * negative codes of mysql_error_descriptions), keeping whatever text the
  * slot still gives it. A rendering that was stopped (its output passed the

@@ -78,10 +78,12 @@ inline leaf_text write_const_floating(node_const_floating* node) {
     return write_literal(node, node->floating, KESTRANE_TYPE_FLOAT8);
 }
 
-/* Booleans are written from their value: 1 true, 2 false, else unknown. */
+/* Booleans are written from their value: 1 true, 2 false, else unknown,
+ * in PostgreSQL's words (UNKNOWN is a word of IS alone; the constant
+ * writes that value otherwise, see kestrane_const_generic_default_builder). */
 inline leaf_text write_const_boolean(node_const_boolean* node) {
     node->sql_type = KESTRANE_TYPE_BOOL;
-    return {text::borrow(node->value == 1 ? "TRUE" : node->value == 2 ? "FALSE" : "UNKNOW")};
+    return {text::borrow(node->value == 1 ? "TRUE" : node->value == 2 ? "FALSE" : "UNKNOWN")};
 }
 /* MySQL has no boolean words that every context takes: 1, 0 and NULL. */
 inline leaf_text write_mysql_const_boolean(node_const_boolean* node) {

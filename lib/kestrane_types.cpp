@@ -13,8 +13,9 @@ struct TypeName {
 };
 
 /* Accepted spellings: the one equal to the name (without regard to case)
- * gives the code; no two are equal. */
-constexpr std::array<TypeName, 28> kAcceptedNames{{
+ * gives the code; no two are equal. PostgreSQL's own names of the types
+ * with a time zone are read as the dialect's. */
+constexpr std::array<TypeName, 30> kAcceptedNames{{
     {"bigint", 1},     {"int8", 1},
     {"bigserial", 2},  {"serial", 2},
     {"boolean", 3},    {"bool", 3},
@@ -30,9 +31,9 @@ constexpr std::array<TypeName, 28> kAcceptedNames{{
     {"serial4", 13},
     {"text", 14},
     {"time", 15},
-    {"timez", 16},
+    {"timez", 16},     {"timetz", 16},
     {"timestamp", 17},
-    {"timestampz", 18},
+    {"timestampz", 18}, {"timestamptz", 18},
 }};
 constexpr kestrane::name_index<kAcceptedNames.size(), kestrane::letter_case::ignored> kAcceptedIndex{
     kAcceptedNames, &TypeName::accepted};
@@ -43,6 +44,17 @@ constexpr std::array<const char*, 19> kPrintedNames{
     "",     "INT8",     "SERIAL",  "BOOL",  "VARCHAR", "CHAR", "DATE",
     "FLOAT8", "INT4",   "INTERVAL", "DECIMAL", "FLOAT", "INT2", "SERIAL4",
     "TEXT", "TIME",     "TIMEZ",   "TIMESTAMP", "TIMESTAMPZ",
+};
+
+/* PostgreSQL's names of the types, as a cast or a typed literal names
+ * them: the serial types are no types a value is cast to (only a column
+ * definition takes them), so they are written as an integer type that
+ * holds their values (serial and bigserial share a code, and bigserial
+ * needs 64 bits); the types with a time zone have PostgreSQL's names. */
+constexpr std::array<const char*, 19> kPostgresqlNames{
+    "",     "INT8",     "INT8",    "BOOL",  "VARCHAR", "CHAR", "DATE",
+    "FLOAT8", "INT4",   "INTERVAL", "DECIMAL", "FLOAT", "INT2", "INT4",
+    "TEXT", "TIME",     "TIMETZ",  "TIMESTAMP", "TIMESTAMPTZ",
 };
 
 /* Gives 7 (FLOAT8) for "second" in any letter case, else 1 (INT8): the
@@ -182,3 +194,8 @@ int kestrane_get_result_type_function_same_as_argument(node_function_call* node)
 }
 
 }  // extern "C"
+
+const char* kestrane::postgresql_type_name(int type) {
+    if (type < 1 || type > 18) return kPostgresqlNames[0];
+    return kPostgresqlNames[static_cast<std::size_t>(type)];
+}

@@ -77,6 +77,16 @@ int kestrane_get_result_type_function_same_as_argument(node_function_call* node)
 
 #ifdef __cplusplus
 }
+
+namespace kestrane {
+
+/* The name PostgreSQL gives the type in a cast or a typed literal: the
+ * printed name, except for the types PostgreSQL knows by another name or
+ * casts to no value (the serial types); the empty text for code 0 and
+ * every code outside 1 to 18. */
+const char* postgresql_type_name(int type);
+
+}  // namespace kestrane
 #endif
 
 #endif

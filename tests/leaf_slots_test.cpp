@@ -208,7 +208,7 @@ TEST(LeafSlots, HandBuiltLeavesWrittenDirectlyOrThroughASlotAlike) {
     EXPECT_EQ(render_tree(kHandBuilt[2].make, kestrane_default_builder_create).output.code, -2);
     EXPECT_EQ(render_tree(kHandBuilt[5].make, kestrane_mysql_builder_create).output.text, "SELECT `Mixed Case`");
     EXPECT_EQ(render_tree(kHandBuilt[6].make, kestrane_mysql_builder_create).output.text, "SELECT `front");
-    EXPECT_EQ(render_tree(kHandBuilt[11].make, kestrane_default_builder_create).output.text, "SELECT UNKNOW");
+    EXPECT_EQ(render_tree(kHandBuilt[11].make, kestrane_default_builder_create).output.text, "SELECT CAST(NULL AS BOOL)");
     EXPECT_EQ(render_tree(kHandBuilt[12].make, kestrane_mysql_builder_create).output.text, "SELECT `a``b`");
     EXPECT_EQ(render_tree(kHandBuilt[13].make, kestrane_mysql_builder_create).output.text,
               "SELECT 'x\\\\\\' OR 1=1 -- '");

@@ -39,13 +39,13 @@ TEST(MysqlBuilder, ReplacesItsSlotsOverAStandardParent) {
     builder* made = kestrane_mysql_builder_create();
     EXPECT_EQ(kestrane_mysql_error_code, 0);
     ASSERT_NE(made->parent, nullptr);
-    // Every other slot as in a default builder (function slots empty, the
-    // to_date, to_timestamp and to_number slots among them), and a parent
-    // that is a plain default builder.
+    // Every other slot as in a default builder (function slots empty), and
+    // a parent that is a plain default builder.
     expected->parent = made->parent;
     EXPECT_EQ(std::memcmp(made, expected, sizeof(builder)), 0);
     EXPECT_EQ(std::memcmp(made->parent, standard, sizeof(builder)), 0);
-    EXPECT_EQ(kestrane_implements_function_to_date(made), 0);
+    EXPECT_EQ(kestrane_implements_function_to_date(made), 1);
+    EXPECT_EQ(kestrane_implements_function_abs(made), 0);
 
     expected->parent = nullptr;
     kestrane_builder_free(made);
@@ -132,7 +132,7 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {1, ""},
         {39, ""},
         {INT_MAX, ""},
-        {-42, ""},
+        {-(KESTRANE_MYSQL_ERROR_COUNT), ""},
         {-1000, ""},
         {INT_MIN, ""},
         {-1, "AT TIME ZONE struct not implemented in MySQL backend"},
@@ -145,6 +145,11 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-41,
          "INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months not implemented in "
          "MySQL backend"},
+        // the functions MySQL does not have, from -42 on in the order of their list
+        {-42, "STRING_AGG function not implemented in MySQL backend"},
+        {KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - kestrane_mysql_absent_generate_series,
+         "GENERATE_SERIES function not implemented in MySQL backend"},
+        {-(KESTRANE_MYSQL_ERROR_COUNT - 1), "LASTVAL function not implemented in MySQL backend"},
     };
     const int saved = kestrane_mysql_error_code;
     for (const auto& c : cases) {

@@ -3,9 +3,12 @@
 // the field and truncation helpers on their own.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
+#include "kestrane.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 #include "tree_factory.h"
@@ -60,8 +63,15 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"trunc(2.77, 1)", "TRUNCATE(2.77, 1)", 0, 0, KESTRANE_TYPE_INT8},
         {"overlay(s PLACING 'x' FROM 2 FOR 1)", "CONCAT(SUBSTR(s, 1, 2 - 1), 'x', SUBSTR(s, 2 + 1))", 0, 0,
          KESTRANE_TYPE_VARCHAR},
-        {"chr(65)", "CHAR(65)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"chr(65)", "IF((65) IS NULL, NULL, CONVERT(CHAR(65 USING utf32) USING utf8mb4))", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"ascii(s)", "ORD(CONVERT(s USING utf32))", 0, 0, KESTRANE_TYPE_INT8},
+        {"length(s)", "CHAR_LENGTH(s)", 0, 0, KESTRANE_TYPE_INT8},
+        {"stddev(f)", "STDDEV_SAMP(f)", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"variance(f)", "VAR_SAMP(f)", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"ltrim(s, 'x')", "TRIM(LEADING 'x' FROM s)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"rtrim(s, 'xy')", "REGEXP_REPLACE(s, '(?-i)[xy]+\\\\z', '')", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"trim('xy' FROM s)", "REGEXP_REPLACE(s, '(?-i)^[xy]+|[xy]+\\\\z', '')", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"trim(LEADING FROM s)", "trim(LEADING FROM s)", 0, 0, KESTRANE_TYPE_VARCHAR},
         {"strpos(s, 'b')", "POSITION('b' IN s)", 0, 0, KESTRANE_TYPE_INT8},
         {"bit_and(a)", "IF(COUNT(a) = 0, NULL, CAST(BIT_AND(a) AS SIGNED))", 0, 0, KESTRANE_TYPE_INT8},
         {"bit_or(a)", "IF(COUNT(a) = 0, NULL, CAST(BIT_OR(a) AS SIGNED))", 0, 0, KESTRANE_TYPE_INT8},
@@ -72,13 +82,18 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"date_part('second', d)", "(SECOND(d) + MICROSECOND(d) * 0.000001)", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"date_part('second', INTERVAL '1.5 seconds')", "1.5", 0, 0, KESTRANE_TYPE_FLOAT8},
         {"EXTRACT(hour FROM INTERVAL '5 hours 30 minutes')", "5", 0, 0, KESTRANE_TYPE_INT8},
+        {"substring(s FROM f FOR 2)", "SUBSTRING(LEFT(s, f + 2 - 1), GREATEST(f, 1))", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"substr(s, 0)", "SUBSTRING(s, GREATEST(0, 1))", 0, 0, KESTRANE_TYPE_VARCHAR},
         {"date_part('day', d)", "DAYOFMONTH(d)", 0, 0, KESTRANE_TYPE_INT8},
         {"date_trunc('day', d)", "DATE_FORMAT(d, '%Y-%m-%d 00:00:00')", 0, 0, KESTRANE_TYPE_TIMESTAMP},
         // failures that keep their text
-        {"ltrim(s, 'xy')", "LTRIM(s)", -3, -34, KESTRANE_TYPE_VARCHAR},
-        {"rtrim(s, '')", "RTRIM(s)", -3, -34, KESTRANE_TYPE_VARCHAR},
+        {"ltrim(s, c)", "LTRIM(s)", -3, -34, KESTRANE_TYPE_VARCHAR},
+        {"rtrim(s, 'x\\'')", "RTRIM(s)", -3, -34, KESTRANE_TYPE_VARCHAR},
+        {"trim(BOTH c FROM s)", "trim(BOTH c FROM s)", -3, -34, KESTRANE_TYPE_VARCHAR},
+        {"trim(s, 1)", "trim(s, 1)", -3, -34, KESTRANE_TYPE_VARCHAR},
         {"substring(s, 'a.c')", "SUBSTRING(s, 'a.c')", -3, -33, KESTRANE_TYPE_VARCHAR},
         {"substring(s FROM 'a' FOR '#')", "SUBSTRING(s FROM 'a' FOR '#')", -3, -33, KESTRANE_TYPE_VARCHAR},
+        {"substring(s, CAST(f AS text), 2)", "SUBSTRING(s, CAST(f AS BINARY), 2)", -3, -33, KESTRANE_TYPE_VARCHAR},
         {"to_char(DATE '2004-01-01', 'Day')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '')", -3, -39, kNoType},
         {"to_char(DATE '2004-01-01', 'Today')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'To')", -3, -39, kNoType},
         {"to_char(DATE '2004-01-01', 'YYYY-MM-DD Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y-%m-%d ')", -3,
@@ -100,6 +115,7 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         // a missing part: -2, no detail, no type
         {"cbrt()", nullptr, -2, 0, kNoType},
         {"strpos(s)", nullptr, -2, 0, kNoType},
+        {"stddev(DISTINCT f)", nullptr, -2, 0, kNoType},
         {"date_part('day')", nullptr, -2, 0, kNoType},
         {"date_trunc('day')", nullptr, -2, 0, kNoType},
         {"EXTRACT('day' FROM d)", nullptr, -2, 0, kNoType},
@@ -121,31 +137,80 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
     }
 }
 
-// The three functions installed in no slot fail like the unsupported
-// ones, with their own detailed codes.
-TEST(MysqlFunctionSlots, UninstalledConversionsFailWithTheirCodes) {
+// to_date, to_timestamp and to_number, which MySQL does not have, fail
+// like the other unsupported functions, with their own detailed codes,
+// whatever their arguments.
+TEST(MysqlFunctionSlots, ConversionsFailWithTheirCodes) {
     const struct {
-        build_result* (*slot)(builder*, node_function_call*, void*);
+        const char* call;
         int detail;
     } cases[] = {
-        {kestrane_function_to_date_mysql_builder, -24},
-        {kestrane_function_to_timestamp_mysql_builder, -25},
-        {kestrane_function_to_number_mysql_builder, -26},
+        {"to_date('05 Dec 2000', 'DD Mon YYYY')", -24},
+        {"to_timestamp(s, 'YYYY')", -25},
+        {"TO_TIMESTAMP(1284352323)", -25},
+        {"to_number(s, '999')", -26},
+        {"to_number()", -26},
     };
-    builder* mysql = kestrane_mysql_builder_create();
-    EXPECT_EQ(mysql->build_function_to_date, nullptr);
-    EXPECT_EQ(mysql->build_function_to_timestamp, nullptr);
-    EXPECT_EQ(mysql->build_function_to_number, nullptr);
     for (const auto& c : cases) {
-        node_function_call* call = tree::call_node("f", {tree::str("'x'")});
-        const Output out = tree::take(c.slot(mysql, call, nullptr));
-        EXPECT_FALSE(out.has_text);
-        EXPECT_EQ(out.code, -3);
-        EXPECT_EQ(kestrane_mysql_error_code, c.detail);
-        EXPECT_EQ(call->sql_type, 0);
-        tree::release(call);
+        SCOPED_TRACE(c.call);
+        const Rendered rendered = render_call(c.call);
+        EXPECT_FALSE(rendered.out.has_text);
+        EXPECT_EQ(rendered.out.code, -3);
+        EXPECT_EQ(rendered.detail, c.detail);
+        EXPECT_EQ(rendered.type, kNoType);
     }
-    kestrane_builder_free(mysql);
+}
+
+// Every function of PostgreSQL that MySQL does not have is refused with its
+// own detailed code and message, wherever the call stands (also inside a
+// call that the standard slot writes, and in a chain of such calls); the
+// postgresql builder writes it as typed. A name in double quotes is another
+// function, and so is a name that only begins like one.
+TEST(MysqlAbsentFunctions, EachIsRefusedWithItsOwnCode) {
+    const struct {
+        const char* name;
+        const char* upper;
+    } functions[] = {
+#define KESTRANE_TEST_ABSENT(name, upper) {#name, upper},
+        KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_TEST_ABSENT)
+#undef KESTRANE_TEST_ABSENT
+    };
+    ASSERT_EQ(std::size(functions), static_cast<std::size_t>(kestrane_mysql_absent_function_count));
+    ASSERT_EQ(KESTRANE_MYSQL_ERROR_COUNT, 42 + kestrane_mysql_absent_function_count);
+    kestrane_init();
+    const int mysql = kestrane_get_builder_id(const_cast<char*>("mysql"));
+    const int postgresql = kestrane_get_builder_id(const_cast<char*>("postgresql"));
+    auto translate = [](const std::string& input, int id, std::string& text) {
+        std::string query = input;
+        char* output = nullptr;
+        const int code = kestrane_translate_query(query.data(), &output, id);
+        text = code == 0 ? output : "";
+        if (code == 0) std::free(output);
+        return code;
+    };
+    int expected_detail = KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE;
+    for (const auto& function : functions) {
+        SCOPED_TRACE(function.name);
+        const std::string message = std::string(function.upper) + " function not implemented in MySQL backend";
+        std::string mixed = function.name;
+        mixed[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(mixed[0])));
+        for (const std::string& query :
+             {"SELECT " + std::string(function.name) + "(a) FROM t", "SELECT " + mixed + "()",
+              "SELECT a FROM t WHERE coalesce(f(1, " + std::string(function.upper) + "(a, 2)), 0) > 1"}) {
+            SCOPED_TRACE(query);
+            std::string text;
+            EXPECT_EQ(translate(query, mysql, text), -3);
+            EXPECT_EQ(kestrane_get_detailed_error_code(), expected_detail);
+            EXPECT_STREQ(kestrane_get_detailed_error_description(), message.c_str());
+            EXPECT_EQ(translate(query, postgresql, text), 0);
+            EXPECT_EQ(text, query);
+        }
+        std::string text;
+        const std::string quoted = "SELECT \"" + std::string(function.name) + "\"(a), " + function.name + "_x(a)";
+        EXPECT_EQ(translate(quoted, mysql, text), 0);
+        EXPECT_EQ(text, "SELECT `" + std::string(function.name) + "`(a), " + function.name + "_x(a)");
+        --expected_detail;
+    }
 }
 
 // A line break outside double quotes is no part of the format; inside
@@ -196,7 +261,10 @@ TEST(MysqlDateFields, DispatchByWordAndValueType) {
         {"second", nullptr, KESTRANE_TYPE_DATE, "(SECOND() + MICROSECOND() * 0.000001)"},
         {"week", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
         {"year", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
-        {"milliseconds", "d", KESTRANE_TYPE_DATE, "(null)"},
+        // PostgreSQL's spelling names the same field
+        {"milliseconds", "d", KESTRANE_TYPE_DATE, "(FLOOR(MICROSECOND(d)) / 1000 + 1000 * SECOND(d))"},
+        {"MilliSeconds", "i", KESTRANE_TYPE_INTERVAL, "(null)"},
+        {"millisecond", "d", KESTRANE_TYPE_DATE, "(null)"},
         {"day ", "d", KESTRANE_TYPE_DATE, "(null)"},
         {"", "d", KESTRANE_TYPE_DATE, "(null)"},
         {nullptr, "d", KESTRANE_TYPE_DATE, "(null)"},

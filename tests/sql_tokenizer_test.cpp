@@ -106,6 +106,8 @@ TEST(SqlTokenizer, WordsAndIdentifiers) {
         // A longer word that begins with a keyword is an identifier.
         Case{"selectx current_dates select_1 select$ a$1", {{336, "selectx"}, {336, "current_dates"}, {336, "select_1"}, {336, "select$"}, {336, "a$1"}}},
         Case{"_x9 TIME interval int", {{336, "_x9"}, {336, "TIME"}, {336, "interval"}, {336, "int"}}},
+        // PostgreSQL's UNKNOWN is the keyword UNKNOW too; longer words are not.
+        Case{"unknown UnKnown unknowns unknow_", {{313, ""}, {313, ""}, {336, "unknowns"}, {336, "unknow_"}}},
         Case{"current_date Current_Time current_timestamp LOCALTIME localtimestamp",
              {{341, "current_date"}, {341, "Current_Time"}, {341, "current_timestamp"}, {341, "LOCALTIME"}, {341, "localtimestamp"}}},
         // A quoted identifier keeps its quotes and takes any byte but the quote.

@@ -19,8 +19,10 @@ TEST(Types, StringToType) {
         {"interval", 9}, {"numeric", 10}, {"decimal", 10}, {"real", 11}, {"float", 11},
         {"smallint", 12}, {"int2", 12}, {"serial4", 13}, {"text", 14}, {"time", 15},
         {"timez", 16}, {"timestamp", 17}, {"TIMESTAMPZ", 18},
-        // Whole-text matches only; the dialect's own spellings, not PostgreSQL's.
-        {"double  precision", 0}, {"timestamptz", 0}, {"", 0}, {"int ", 0}, {"in", 0},
+        // PostgreSQL's names of the types with a time zone are the same types.
+        {"timetz", 16}, {"TimeTZ", 16}, {"timestamptz", 18}, {"TIMESTAMPTZ", 18},
+        // Whole-text matches only.
+        {"double  precision", 0}, {"timestamp tz", 0}, {"timestamptz ", 0}, {"", 0}, {"int ", 0}, {"in", 0},
         {"varchar2", 0},
     };
     for (const auto& c : cases) {
@@ -45,6 +47,24 @@ TEST(Types, PrintedNamesRoundTrip) {
     for (int type = 1; type <= 18; ++type) {
         std::string name = kestrane_type_to_string(type);
         EXPECT_EQ(kestrane_string_to_type(name.data()), type) << name;
+    }
+}
+
+// The names a PostgreSQL cast or typed literal takes: the printed names,
+// but the serial types (no type of a value) become integer types that hold
+// their values, and the types with a time zone get PostgreSQL's names.
+TEST(Types, PostgresqlTypeNames) {
+    const char* expected[] = {"",       "INT8",   "INT8",     "BOOL",    "VARCHAR", "CHAR", "DATE",
+                              "FLOAT8", "INT4",   "INTERVAL", "DECIMAL", "FLOAT",   "INT2", "INT4",
+                              "TEXT",   "TIME",   "TIMETZ",   "TIMESTAMP", "TIMESTAMPTZ"};
+    for (int type = 0; type <= 18; ++type) EXPECT_STREQ(kestrane::postgresql_type_name(type), expected[type]) << type;
+    EXPECT_STREQ(kestrane::postgresql_type_name(19), "");
+    EXPECT_STREQ(kestrane::postgresql_type_name(-1), "");
+    // Each reads back as a type of the same class.
+    for (int type = 1; type <= 18; ++type) {
+        std::string name = kestrane::postgresql_type_name(type);
+        const int read = kestrane_string_to_type(name.data());
+        EXPECT_TRUE(read == type || (kestrane_is_integer(type) && kestrane_is_integer(read))) << name;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -713,6 +714,139 @@ TEST_F(ServerSuite, GoldenStatementsStayValidPostgresql) {
     std::cout << queries.size() << " golden statements, " << inputs.size() << " translated, " << accepted
               << " accepted by PostgreSQL as typed; of those " << broken << " rejected in translation, " << known
               << " for a known fault\n";
+}
+
+/* ---- generated statements ---------------------------------------------------------- */
+
+/*
+ * Properties over many inputs that rows written by hand cannot cover: the
+ * boundaries of substring's start and length, the sets of characters of
+ * trim, the code points of chr and ascii, the patterns of LIKE over letters
+ * of more than one byte. Each generated statement is one row of many
+ * values whose meaning is the statement itself on PostgreSQL; both
+ * translations must give that row. The inputs come from a fixed seed, so
+ * every run checks the same statements.
+ */
+class Generator {
+public:
+    /* A number from 0 to `below` - 1. */
+    std::size_t below(std::size_t below) { return static_cast<std::size_t>(next_() % below); }
+    /* A text of `length` characters of `alphabet` (each a whole character). */
+    std::string text(const std::vector<std::string>& alphabet, std::size_t length) {
+        std::string made;
+        for (std::size_t i = 0; i < length; ++i) made += alphabet[below(alphabet.size())];
+        return made;
+    }
+
+private:
+    std::mt19937 next_{20240229u};
+};
+
+std::string select_of(const std::vector<std::string>& items, std::size_t from, std::size_t count) {
+    std::string statement = "SELECT ";
+    for (std::size_t i = from; i < from + count && i < items.size(); ++i)
+        statement += (i == from ? "" : ", ") + items[i];
+    return statement;
+}
+
+/* The items cut into statements of at most 120 values. */
+void add_statements(std::vector<std::vector<std::string>>& statements, const std::vector<std::string>& items) {
+    for (std::size_t from = 0; from < items.size(); from += 120)
+        statements.emplace_back(items.begin() + static_cast<std::ptrdiff_t>(from),
+                                items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), from + 120)));
+}
+
+std::vector<std::vector<std::string>> generated_statements() {
+    std::vector<std::vector<std::string>> statements;
+    Generator generate;
+
+    /* substring and substr: every start from before the beginning to past
+     * the end, with every length from 0 up and without one. */
+    std::vector<std::string> substrings;
+    for (const char* source : {"'Hello'", "'Grüße'", "''"})
+        for (int start = -4; start <= 7; ++start) {
+            const std::string f = std::to_string(start);
+            substrings.push_back("substring(" + std::string(source) + " FROM " + f + ")");
+            for (int length = 0; length <= 7; ++length) {
+                const std::string n = std::to_string(length);
+                substrings.push_back((length % 2 == 0 ? "substring(" : "substr(") + std::string(source) + ", " + f +
+                                     ", " + n + ")");
+                substrings.push_back("substring(" + std::string(source) + " FROM " + f + " FOR " + n + ")");
+            }
+        }
+    add_statements(statements, substrings);
+
+    /* trim, ltrim and rtrim of sets of characters, punctuation and letters
+     * of two bytes among them, at either end and both. */
+    const std::vector<std::string> alphabet = {"a", "b", "A", "ß", "é", " ", ".", "]", "[", "^", "-", "%", "_", "$", "*", "1"};
+    std::vector<std::string> trims;
+    for (int i = 0; i < 360; ++i) {
+        const std::string set = "'" + generate.text(alphabet, 2 + generate.below(3)) + "'";
+        const std::string source = "'" + generate.text(alphabet, generate.below(9)) + "'";
+        switch (i % 6) {
+            case 0: trims.push_back("trim(BOTH " + set + " FROM " + source + ")"); break;
+            case 1: trims.push_back("trim(LEADING " + set + " FROM " + source + ")"); break;
+            case 2: trims.push_back("trim(TRAILING " + set + " FROM " + source + ")"); break;
+            case 3: trims.push_back("ltrim(" + source + ", " + set + ")"); break;
+            case 4: trims.push_back("rtrim(" + source + ", " + set + ")"); break;
+            default: trims.push_back("trim(" + source + ", " + set + ")"); break;
+        }
+    }
+    add_statements(statements, trims);
+
+    /* chr and ascii across the planes (printable characters only: both
+     * clients show them as they are), and the length in characters. */
+    std::vector<std::string> code_points;
+    for (long point : {32L, 65L, 126L, 160L, 233L, 255L, 256L, 1000L, 2047L, 2048L, 8364L, 40000L, 55295L, 57344L,
+                       65533L, 65536L, 128512L, 194560L, 1114109L}) {
+        const std::string n = std::to_string(point);
+        code_points.push_back("chr(" + n + ")");
+        code_points.push_back("ascii(chr(" + n + ") || 'x')");
+        code_points.push_back("length('a' || chr(" + n + ") || chr(" + n + "))");
+    }
+    add_statements(statements, code_points);
+
+    /* LIKE and NOT LIKE: _ is one character whatever its size, and the
+     * comparison keeps letter case. */
+    const std::vector<std::string> pattern_alphabet = {"_", "%", "ß", "ü", "g", "G", "r", "e"};
+    std::vector<std::string> likes;
+    for (int i = 0; i < 240; ++i) {
+        const std::string text = "'" + generate.text({"G", "g", "r", "ü", "ß", "e"}, generate.below(6)) + "'";
+        const std::string pattern = "'" + generate.text(pattern_alphabet, generate.below(6)) + "'";
+        likes.push_back(text + (i % 2 == 0 ? " LIKE " : " NOT LIKE ") + pattern);
+    }
+    add_statements(statements, likes);
+    return statements;
+}
+
+TEST_F(ServerSuite, GeneratedStatementsKeepTheirMeaning) {
+    const std::vector<std::vector<std::string>> statements = generated_statements();
+    std::size_t values = 0;
+    for (const std::vector<std::string>& items : statements) {
+        const std::string statement = select_of(items, 0, items.size());
+        Translation postgresql, mysql;
+        {
+            QuietStdout quiet;
+            postgresql = translate(statement, "postgresql");
+            mysql = translate(statement, "mysql");
+        }
+        ASSERT_EQ(postgresql.code, 0) << statement;
+        ASSERT_EQ(mysql.code, 0) << statement << "\n" << show(mysql);
+        const Outcome meaning = run(servers, statement, std::nullopt, Target::postgresql);
+        ASSERT_TRUE(meaning.ok && meaning.rows.size() == 1) << statement << "\n" << meaning.error;
+        for (const auto& [name, text, target] : {std::tuple{"postgresql", &postgresql.text, Target::postgresql},
+                                                 std::tuple{"mysql", &mysql.text, Target::mariadb}}) {
+            const Outcome outcome = run(servers, *text, std::nullopt, target);
+            ASSERT_TRUE(outcome.ok && outcome.rows.size() == 1) << name << ": " << *text << "\n" << outcome.error;
+            ASSERT_EQ(outcome.rows[0].size(), items.size()) << name << ": " << *text;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                EXPECT_TRUE(same_value(meaning.rows[0][i], outcome.rows[0][i]))
+                    << name << " of " << items[i] << ": PostgreSQL gives " << meaning.rows[0][i].value_or("NULL")
+                    << ", the translation " << outcome.rows[0][i].value_or("NULL") << "\n  translation: " << *text;
+        }
+        values += items.size();
+    }
+    std::cout << statements.size() << " generated statements, " << values << " values\n";
 }
 
 }  // namespace
