@@ -1,11 +1,11 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 78 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 83 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
  * A construct that MySQL cannot express fails with code -3 and leaves a
- * detailed code (-1 to -39) in mysql_error_code, read through the registry
+ * detailed code (-1 to -43) in mysql_error_code, read through the registry
  * record's hooks.
  */
 #ifndef KESTRANE_MYSQL_BUILDER_H
@@ -25,8 +25,13 @@ extern "C" {
  */
 #define KESTRANE_MYSQL_SLOTS(X)                       \
     /* node slots */                                  \
+    X(select, node_select)                            \
+    X(insert, node_insert)                            \
     X(expression_or_default_item, node_expression_or_default_item) \
+    X(delete, node_delete)                            \
+    X(join, node_join)                                \
     X(limit_clausule, node_limit_clausule)            \
+    X(distinct, node_distinct)                        \
     X(cast_expression, node_cast_expression)          \
     X(const_generic, node_const_generic)              \
     X(at_time_zone, node_at_time_zone)                \
@@ -172,7 +177,7 @@ char* _kestrane_mysql_trunc_date(const char* field, const char* value);
 
 /* The detailed error of the last translation through a MySQL builder, and
  * the messages indexed by the negated code (entry 0 is ""). */
-#define KESTRANE_MYSQL_ERROR_COUNT 40
+#define KESTRANE_MYSQL_ERROR_COUNT 44
 extern int mysql_error_code;
 extern char* mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
 

@@ -74,6 +74,10 @@ inline constexpr int date_trunc_field = -36;
 inline constexpr int date_trunc_interval = -37;
 inline constexpr int default_without_column = -38;
 inline constexpr int to_char_format = -39;
+inline constexpr int text_to_boolean = -40;
+inline constexpr int order_by_star_position = -41;
+inline constexpr int full_join = -42;
+inline constexpr int distinct_on = -43;
 }  // namespace detailed
 
 /* Marks `result` as untranslatable for the reason `detail` (one of the

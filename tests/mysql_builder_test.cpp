@@ -129,7 +129,7 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {1, ""},
         {39, ""},
         {INT_MAX, ""},
-        {-40, ""},
+        {-KESTRANE_MYSQL_ERROR_COUNT, ""},
         {-1000, ""},
         {INT_MIN, ""},
         {-1, "AT TIME ZONE struct not implemented in MySQL backend"},
@@ -139,6 +139,8 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-26, "TO_NUMBER function not yet implemented in MySQL backend"},
         {-38, "MYSQL backend does not support inserting default values without identifier list"},
         {-39, "TO_CHAR: format not supported in MYSQL backend"},
+        {-40, "CAST of a text to BOOLEAN not implemented in MySQL backend"},
+        {-43, "SELECT DISTINCT ON not implemented in MySQL backend"},
     };
     const int saved = mysql_error_code;
     for (const auto& c : cases) {
@@ -146,7 +148,7 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         EXPECT_EQ(kestrane_mysql_get_error_code(), c.code);
         EXPECT_STREQ(kestrane_mysql_get_error_description(), c.description) << c.code;
     }
-    for (int code = -1; code >= -39; --code) {
+    for (int code = -1; code > -KESTRANE_MYSQL_ERROR_COUNT; --code) {
         mysql_error_code = code;
         EXPECT_GT(std::strlen(kestrane_mysql_get_error_description()), 0u) << code;
     }
@@ -165,15 +167,23 @@ TEST(MysqlCast, ConvertsByTargetType) {
     } cases[] = {
         {"a", -1, KESTRANE_TYPE_INT8, 0, "CAST(a AS SIGNED INTEGER)"},
         {"a", -1, KESTRANE_TYPE_SERIAL4, 0, "CAST(a AS SIGNED INTEGER)"},
-        {"a", -1, KESTRANE_TYPE_BOOL, 0, "CAST(a AS UNSIGNED INTEGER)"},
-        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_BOOL, 0, "((a) <> 0)"},
+        {"a", -1, KESTRANE_TYPE_VARCHAR, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(RPAD(CONVERT(a USING utf8mb4), 1, ' ') AS BINARY)"},
         {"a", -1, KESTRANE_TYPE_TEXT, 0, "CAST(a AS BINARY)"},
         {"a", -1, KESTRANE_TYPE_DATE, 0, "CAST(a AS DATE)"},
-        {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME)"},
-        {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME)"},
-        {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_TIME, 0, "CAST(a AS TIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME(6))"},
+        {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "CAST(a AS DOUBLE)"},
         {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "a"},
-        {"a", -1, KESTRANE_TYPE_FLOAT, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_FLOAT, 0, "CAST(a AS DOUBLE)"},
+        // a boolean becomes PostgreSQL's words for it
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_VARCHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_CHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'f', 't') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_INT4, 0, "CAST(a AS SIGNED INTEGER)"},
         // a code that names no type has nothing to convert to
         {"a", -1, KESTRANE_TYPE_UNKNOWN, -3, nullptr},
         {"a", -1, 19, -3, nullptr},
@@ -181,9 +191,9 @@ TEST(MysqlCast, ConvertsByTargetType) {
         // a value of the target type already is kept as it is
         {"a", KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TIMESTAMP, 0, "a"},
         {"INTERVAL 1 day", KESTRANE_TYPE_INTERVAL, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
-        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME)"},
+        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
         {nullptr, -1, KESTRANE_TYPE_DATE, 0, "CAST( AS DATE)"},
-        {nullptr, -1, KESTRANE_TYPE_FLOAT8, 0, nullptr},
+        {nullptr, -1, KESTRANE_TYPE_DECIMAL, 0, nullptr},
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
         {"'-1 day +2:30 1-2 year'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL -1 day +2:30 + INTERVAL 1-2 year"},
         // any run of white space separates terms as one blank does
@@ -369,7 +379,11 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
         {"standard addition", [] { return op("addition", col("a"), col("b")); }, KESTRANE_TYPE_FLOAT8},
         {"standard subtraction", [] { return op("substraction", typed("timestamp", "'x'"), typed("date", "'y'")); },
          KESTRANE_TYPE_INTERVAL},
-        {"standard division", [] { return op("divide", num("1"), num("2")); }, KESTRANE_TYPE_FLOAT8},
+        {"standard division", [] { return op("divide", col("a"), num("2")); }, KESTRANE_TYPE_FLOAT8},
+        // two known integers divide as integers; a power of integers is a float
+        {"division of integers", [] { return op("divide", num("1"), typed("int2", "'2'")); }, KESTRANE_TYPE_INT8},
+        {"division of a power", [] { return op("divide", op("power", num("2"), num("3")), num("2")); },
+         KESTRANE_TYPE_FLOAT8},
         {"standard unary minus", [] { return op("uminus", num("1")); }, KESTRANE_TYPE_INT8},
         {"negated interval", [] { return op("uminus", typed("interval", "'1 day'")); }, KESTRANE_TYPE_INTERVAL},
         {"overlaps", [] { return overlaps_of(col("a"), col("b"), col("c"), col("d")); }, KESTRANE_TYPE_BOOL},
@@ -404,8 +418,11 @@ TEST(MysqlSlots, StringLiteralsCastToBooleanEitherWay) {
         {"true", [] { return cast(str("'yes'"), "bool"); }, 0, "1"},
         {"false in parentheses", [] { return cast(paren(paren(str("' Off\t'"))), "boolean"); }, 0, "0"},
         {"no boolean", [] { return cast(str("'maybe'"), "bool"); }, -3, nullptr},
-        {"a column", [] { return cast(col("a"), "bool"); }, 0, "CAST(a AS UNSIGNED INTEGER)"},
-        {"a number", [] { return cast(num("1"), "bool"); }, 0, "CAST(1 AS UNSIGNED INTEGER)"},
+        {"a column", [] { return cast(col("a"), "bool"); }, 0, "((a) <> 0)"},
+        {"a number", [] { return cast(num("4"), "bool"); }, 0, "((4) <> 0)"},
+        // any other text has no MySQL form as a boolean
+        {"a typed text", [] { return cast(typed("text", "'yes'"), "bool"); }, -3, nullptr},
+        {"a string function", [] { return cast(op("concatenate", col("a"), str("'x'")), "bool"); }, -3, nullptr},
         {"a string to another type", [] { return cast(str("'yes'"), "int4"); }, 0, "CAST('yes' AS SIGNED INTEGER)"},
     };
     for (const auto& c : cases) {
