@@ -553,7 +553,9 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
 
 /* A typed literal is its string cast to the type, or for a boolean the
  * value it spells; every other constant is written by the standard
- * rendering, through this builder's slots. */
+ * rendering, through this builder's slots. A char literal has no length
+ * (PostgreSQL's bpchar): it keeps its whole text, where a cast to char is
+ * one character. */
 build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_generic* node, void* data) {
     if (node->type == KESTRANE_TYPE_UNKNOWN) return kestrane_call_parent_build_const_generic(self, node, data);
     slot_result result;
@@ -566,7 +568,8 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
         if (!value) return mysql::refuse(result);
         return result.finish(std::move(*value));
     }
-    return mysql::finish_cast(result, std::move(literal), -1, node->type);
+    const int type = node->type == KESTRANE_TYPE_CHAR ? KESTRANE_TYPE_TEXT : node->type;
+    return mysql::finish_cast(result, std::move(literal), -1, type);
 }
 
 /* ---- statements and clauses ------------------------------------------------ */

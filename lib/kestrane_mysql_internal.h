@@ -107,8 +107,10 @@ inline build_result* refuse(slot_result& result) {
 /*
  * `expression` (the MySQL text of a value whose SQL type is `type_from`,
  * or -1 when none is claimed) converted to the SQL type `type_to`: a CAST
- * to the MySQL type, the text unchanged, or for INTERVAL the MySQL interval
- * terms of a quoted interval literal. Empty (nothing) when the text cannot
+ * to the MySQL type (or the MySQL form of the type: a truth value for a
+ * boolean, PostgreSQL's words for a boolean made a text), the text
+ * unchanged, or for INTERVAL the MySQL interval terms of a quoted interval
+ * literal. Empty (nothing) when the text cannot
  * be converted: an INTERVAL target, for a text that is not a quoted
  * interval literal, and a type code that names no type.
  */
