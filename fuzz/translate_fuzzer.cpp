@@ -20,6 +20,7 @@
 
 #include "kestrane.h"
 #include "kestrane_date_format_parser.h"
+#include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 
 namespace {
@@ -62,7 +63,8 @@ Outcome translate(std::string& query, int builder_id) {
     outcome.detail = kestrane_get_detailed_error_code();
     const char* detailed = kestrane_get_detailed_error_description();
     if (builder_id == mysql_id) {
-        if (outcome.detail > 0 || outcome.detail < -39) broken("detailed code out of range", query);
+        if (outcome.detail > 0 || outcome.detail <= -KESTRANE_MYSQL_ERROR_COUNT)
+            broken("detailed code out of range", query);
         if (outcome.detail != 0 && (detailed == nullptr || *detailed == '\0'))
             broken("detailed code without description", query);
     } else if (outcome.detail != 0 || detailed != nullptr) {
