@@ -30,6 +30,21 @@ text select_item_text(text value, text name);
 inline constexpr std::string_view dialect_milliseconds = "miliseconds";
 inline constexpr std::string_view postgresql_milliseconds = "milliseconds";
 
+/* Writes a SELECT's ORDER BY clause: its text (absent for none), its
+ * codes merged into `result`. */
+using order_by_writer = text (*)(slot_result& result, builder* self, node_select* select);
+
+/* The standard SELECT, its ORDER BY clause written by `order_by_clause`
+ * in its turn (after GROUP BY, before LIMIT), so that a dialect that sorts
+ * otherwise can write that clause, knowing the select list, and keep the
+ * rest. */
+build_result* render_select(builder* self, node_select* node, order_by_writer order_by_clause);
+
+/* The standard INSERT once its table is rendered (`table` its text, whose
+ * codes `result` holds): the column list, the values and their pairing, so
+ * that a dialect can write the table otherwise and keep the rest. */
+build_result* finish_insert(slot_result& result, builder* self, node_insert* node, text table);
+
 /*
  * The name of a call, for a function slot that writes it (MySQL's log of
  * two arguments): as the standard function-call slot rendered it through

@@ -49,6 +49,37 @@ text select_item_text(text value, text name) {
     return text::copy("*");
 }
 
+build_result* render_select(builder* self, node_select* node, order_by_writer order_by_clause) {
+    slot_result result;
+    if (!result.ready(node->distinct_select_list)) return result.release();
+    text list = result.render(self, node->distinct_select_list);
+    text tables = result.render(self, node->tables);
+    text where = result.render(self, node->where_clausule);
+    text group_by = result.render(self, node->group_by_clausule);
+    text order_by = order_by_clause(result, self, node);
+    text limit = result.render(self, node->limit_clausule);
+    text head = "SELECT " + std::move(list);
+    /* The clauses after FROM mean nothing without it; the grammar never
+     * gives them one, and their texts are dropped if a tree does. */
+    if (!tables.present()) return result.finish(std::move(head));
+    return result.finish(std::move(head) + " FROM " +
+                         blank_join(std::move(tables), std::move(where), std::move(group_by),
+                                    std::move(order_by), std::move(limit)));
+}
+
+build_result* finish_insert(slot_result& result, builder* self, node_insert* node, text table) {
+    text columns = result.render(self, node->identifier_list);
+    text values = result.render(self, node->values_list, node->identifier_list);
+    if (!columns.present()) return result.finish("INSERT INTO " + std::move(table) + " VALUES " + std::move(values));
+    const node_expression_or_default_list* row = node->values_list->expression_or_default_list;
+    if (row == nullptr || row->count != node->identifier_list->count) {
+        result.fail();
+        return result.release();
+    }
+    return result.finish("INSERT INTO " + std::move(table) + " (" + std::move(columns) + ") VALUES " +
+                         std::move(values));
+}
+
 }  // namespace kestrane
 
 extern "C" {
@@ -64,21 +95,9 @@ build_result* kestrane_main_default_builder(builder* self, node_main* node, void
 }
 
 build_result* kestrane_select_default_builder(builder* self, node_select* node, void*) {
-    slot_result result;
-    if (!result.ready(node->distinct_select_list)) return result.release();
-    text list = result.render(self, node->distinct_select_list);
-    text tables = result.render(self, node->tables);
-    text where = result.render(self, node->where_clausule);
-    text group_by = result.render(self, node->group_by_clausule);
-    text order_by = result.render(self, node->order_by_clausule);
-    text limit = result.render(self, node->limit_clausule);
-    text head = "SELECT " + std::move(list);
-    /* The clauses after FROM mean nothing without it; the grammar never
-     * gives them one, and their texts are dropped if a tree does. */
-    if (!tables.present()) return result.finish(std::move(head));
-    return result.finish(std::move(head) + " FROM " +
-                         blank_join(std::move(tables), std::move(where), std::move(group_by),
-                                    std::move(order_by), std::move(limit)));
+    return kestrane::render_select(self, node, [](slot_result& result, builder* renderer, node_select* select) {
+        return result.render(renderer, select->order_by_clausule);
+    });
 }
 
 /*
@@ -92,16 +111,7 @@ build_result* kestrane_insert_default_builder(builder* self, node_insert* node, 
     slot_result result;
     if (!result.ready(node->table, node->values_list)) return result.release();
     text table = result.render(self, node->table);
-    text columns = result.render(self, node->identifier_list);
-    text values = result.render(self, node->values_list, node->identifier_list);
-    if (!columns.present()) return result.finish("INSERT INTO " + std::move(table) + " VALUES " + std::move(values));
-    const node_expression_or_default_list* row = node->values_list->expression_or_default_list;
-    if (row == nullptr || row->count != node->identifier_list->count) {
-        result.fail();
-        return result.release();
-    }
-    return result.finish("INSERT INTO " + std::move(table) + " (" + std::move(columns) + ") VALUES " +
-                         std::move(values));
+    return kestrane::finish_insert(result, self, node, std::move(table));
 }
 
 build_result* kestrane_values_list_default_builder(builder* self, node_values_list* node, void* data) {

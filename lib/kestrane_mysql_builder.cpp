@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "kestrane_alloc.h"
 #include "kestrane_default_builder_internal.h"
@@ -21,6 +25,7 @@
 #include "kestrane_text.h"
 #include "kestrane_types.h"
 
+using kestrane::blank_join;
 using kestrane::slot_result;
 using kestrane::text;
 namespace mysql = kestrane::mysql;
@@ -28,37 +33,54 @@ namespace mysql = kestrane::mysql;
 namespace {
 
 /*
- * How a value becomes each SQL type in MySQL, by type code: a CAST to the
- * named MySQL type, or (keep) the text unchanged because MySQL reads the
- * value as that type already. A code with neither (0, a type name this
+ * How a value becomes each SQL type in MySQL, by type code: a form in which
+ * $1 stands for the value's text. A code without form (0, a type name this
  * library does not know, or outside the table) names no type to convert
  * to, and the conversion is refused.
+ *
+ * A boolean is MySQL's 1 for a value other than 0, 0 for 0, NULL for NULL.
+ * Texts compare byte by byte, as PostgreSQL's do, so they are binary; a
+ * CHAR is PostgreSQL's char(1): one character (padded to one when the text
+ * is empty), taken of the characters, not of the bytes, of the value. The
+ * floating point types are MySQL's DOUBLE (real and float share one type
+ * code, and float without a precision is PostgreSQL's double precision),
+ * so that arithmetic on them is done in floating point; a DECIMAL keeps
+ * the value as it is, since MySQL's DECIMAL without a scale would round it
+ * to an integer. Times and timestamps keep microseconds, as PostgreSQL's do.
  */
-struct mysql_type {
-    const char* name;
-    bool keep;
-};
-constexpr std::array<mysql_type, 19> kMysqlTypes{{
-    {nullptr, false},            /* 0: no known type */
-    {"SIGNED INTEGER", false},   /* INT8 */
-    {"SIGNED INTEGER", false},   /* SERIAL */
-    {"UNSIGNED INTEGER", false}, /* BOOL */
-    {"BINARY", false},           /* VARCHAR */
-    {"BINARY", false},           /* CHAR */
-    {"DATE", false},             /* DATE */
-    {nullptr, true},             /* FLOAT8 */
-    {"SIGNED INTEGER", false},   /* INT4 */
-    {nullptr, false},            /* INTERVAL: rewritten, see cast() */
-    {nullptr, true},             /* DECIMAL */
-    {nullptr, true},             /* FLOAT */
-    {"SIGNED INTEGER", false},   /* INT2 */
-    {"SIGNED INTEGER", false},   /* SERIAL4 */
-    {"BINARY", false},           /* TEXT */
-    {"TIME", false},             /* TIME */
-    {"TIME", false},             /* TIMEZ */
-    {"DATETIME", false},         /* TIMESTAMP */
-    {"DATETIME", false},         /* TIMESTAMPZ */
+constexpr std::array<std::string_view, 19> kMysqlCasts{{
+    {},                                                         /* 0: no known type */
+    "CAST($1 AS SIGNED INTEGER)",                               /* INT8 */
+    "CAST($1 AS SIGNED INTEGER)",                               /* SERIAL */
+    "(($1) <> 0)",                                              /* BOOL */
+    "CAST($1 AS BINARY)",                                       /* VARCHAR */
+    "CAST(RPAD(CONVERT($1 USING utf8mb4), 1, ' ') AS BINARY)", /* CHAR */
+    "CAST($1 AS DATE)",                                         /* DATE */
+    "CAST($1 AS DOUBLE)",                                       /* FLOAT8 */
+    "CAST($1 AS SIGNED INTEGER)",                               /* INT4 */
+    {},                                                         /* INTERVAL: rewritten, see cast() */
+    "$1",                                                       /* DECIMAL */
+    "CAST($1 AS DOUBLE)",                                       /* FLOAT */
+    "CAST($1 AS SIGNED INTEGER)",                               /* INT2 */
+    "CAST($1 AS SIGNED INTEGER)",                               /* SERIAL4 */
+    "CAST($1 AS BINARY)",                                       /* TEXT */
+    "CAST($1 AS TIME(6))",                                      /* TIME */
+    "CAST($1 AS TIME(6))",                                      /* TIMEZ */
+    "CAST($1 AS DATETIME(6))",                                  /* TIMESTAMP */
+    "CAST($1 AS DATETIME(6))",                                  /* TIMESTAMPZ */
 }};
+
+/*
+ * A boolean (MySQL's 1, 0 or NULL) as the text PostgreSQL writes of it: the
+ * words true and false, and for a CHAR their first letters. Binary, as
+ * every text the casts write.
+ */
+constexpr std::string_view kBooleanText = "CAST(ELT((($1) <> 0) + 1, 'false', 'true') AS BINARY)";
+constexpr std::string_view kBooleanChar = "CAST(ELT((($1) <> 0) + 1, 'f', 't') AS BINARY)";
+
+bool is_text_type(int type) {
+    return type == KESTRANE_TYPE_VARCHAR || type == KESTRANE_TYPE_CHAR || type == KESTRANE_TYPE_TEXT;
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -130,15 +152,25 @@ const node_const_string* string_literal(const node_expression* expression) {
 /*
  * The cast of a value whose MySQL text is `operand` and whose type is
  * `operand_type` to the cast's type. A string literal cast to a boolean
- * is read as a boolean literal. An interval cast to INTERVAL is that
- * interval, whose text is already MySQL's; claimed as such, it is kept
- * rather than rewritten again.
+ * is read as a boolean literal. Any other text has no MySQL form as a
+ * boolean: PostgreSQL reads its words (true, yes, on ...) and rejects
+ * every other text, where MySQL would read a number from it; the cast is
+ * refused, with its reason in `result`. A boolean cast to a text is the
+ * word PostgreSQL writes, and an interval cast to INTERVAL is that
+ * interval, whose text is already MySQL's: both are claimed as what they
+ * are, and the interval is kept rather than rewritten again.
  */
-std::optional<text> cast_operand(const node_cast_expression* cast, text operand, int operand_type) {
+std::optional<text> cast_operand(slot_result& result, const node_cast_expression* cast, text operand,
+                                 int operand_type) {
     const node_const_string* literal = string_literal(cast->expression);
     if (cast->type == KESTRANE_TYPE_BOOL && literal != nullptr && literal->string != nullptr)
         return boolean_literal(literal->string);
-    const int claimed = operand_type == KESTRANE_TYPE_INTERVAL ? KESTRANE_TYPE_INTERVAL : -1;
+    if (cast->type == KESTRANE_TYPE_BOOL && is_text_type(operand_type)) {
+        mysql::mark_failed(result, mysql::detailed::text_to_boolean);
+        return std::nullopt;
+    }
+    const int claimed =
+        operand_type == KESTRANE_TYPE_INTERVAL || operand_type == KESTRANE_TYPE_BOOL ? operand_type : -1;
     return kestrane::mysql::cast(std::move(operand), claimed, cast->type);
 }
 
@@ -155,12 +187,18 @@ std::optional<text> cast(text expression, int type_from, int type_to) {
         if (!literal) return std::nullopt;
         return interval_terms(*literal, " + INTERVAL ");
     }
-    const mysql_type target = type_to >= 0 && type_to < static_cast<int>(kMysqlTypes.size())
-                                  ? kMysqlTypes[static_cast<std::size_t>(type_to)]
-                                  : kMysqlTypes[KESTRANE_TYPE_UNKNOWN];
-    if (target.keep) return expression;
-    if (target.name == nullptr) return std::nullopt;
-    return "CAST(" + std::move(expression) + " AS " + target.name + ")";
+    std::string_view form = type_to >= 0 && type_to < static_cast<int>(kMysqlCasts.size())
+                                ? kMysqlCasts[static_cast<std::size_t>(type_to)]
+                                : kMysqlCasts[KESTRANE_TYPE_UNKNOWN];
+    if (type_from == KESTRANE_TYPE_BOOL && is_text_type(type_to))
+        form = type_to == KESTRANE_TYPE_CHAR ? kBooleanChar : kBooleanText;
+    if (form.empty()) return std::nullopt;
+    if (form == "$1") return expression;
+    /* Written around the text in place, so that a chain of casts costs
+     * the length of its text. */
+    std::array<text, 1> operands;
+    fill_around(form, operands, 0, expression);
+    return expression;
 }
 
 build_result* finish_cast(slot_result& result, text expression, int type_from, int type_to) {
@@ -221,6 +259,10 @@ KESTRANE_INTERNAL char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_C
                       "EXTRACT/DATE_PART (MySQL has no interval values)"),
     const_cast<char*>("INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months "
                       "not implemented in MySQL backend"),
+    const_cast<char*>("CAST of a text to BOOLEAN not implemented in MySQL backend"),
+    const_cast<char*>("ORDER BY position of a column that a * select item stands for not implemented in MySQL backend"),
+    const_cast<char*>("FULL OUTER JOIN not implemented in MySQL backend"),
+    const_cast<char*>("SELECT DISTINCT ON not implemented in MySQL backend"),
 #define KESTRANE_MYSQL_ABSENT_MESSAGE(name, upper) const_cast<char*>(upper " function not implemented in MySQL backend"),
     KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_MESSAGE)
 #undef KESTRANE_MYSQL_ABSENT_MESSAGE
@@ -386,7 +428,7 @@ void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text&
         inner = text();
         return;
     }
-    std::optional<text> converted = cast_operand(cast, std::move(inner), inner_type);
+    std::optional<text> converted = cast_operand(result, cast, std::move(inner), inner_type);
     if (!converted) {
         result.fail(mysql::untranslatable);
         inner = text();
@@ -418,7 +460,7 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
         mysql::refuse_interval(result, mysql::read_interval(node));
         return result.release();
     }
-    std::optional<text> converted = cast_operand(node, std::move(operand), operand_type);
+    std::optional<text> converted = cast_operand(result, node, std::move(operand), operand_type);
     if (!converted) return mysql::refuse(result);
     return result.finish(std::move(*converted));
 }
@@ -427,7 +469,9 @@ build_result* kestrane_cast_expression_mysql_builder(builder* self, node_cast_ex
  * value it spells; a boolean constant is the 1, 0 or NULL of the boolean
  * slot (the standard rendering writes the unknown truth value in
  * PostgreSQL's form); every other constant is written by the standard
- * rendering, through this builder's slots. */
+ * rendering, through this builder's slots. A char literal has no length
+ * (PostgreSQL's bpchar): it keeps its whole text, where a cast to char is
+ * one character. */
 build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_generic* node, void* data) {
     if (node->type == KESTRANE_TYPE_UNKNOWN) {
         if (node->const_boolean == nullptr || node->const_string != nullptr || node->const_integer != nullptr ||
@@ -453,7 +497,200 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
         if (!value) return mysql::refuse(result);
         return result.finish(std::move(*value));
     }
-    return mysql::finish_cast(result, std::move(literal), -1, node->type);
+    const int type = node->type == KESTRANE_TYPE_CHAR ? KESTRANE_TYPE_TEXT : node->type;
+    return mysql::finish_cast(result, std::move(literal), -1, type);
+}
+
+/* ---- statements and clauses ------------------------------------------------ */
+
+namespace {
+
+/* A name as PostgreSQL compares names: one typed between double quotes as
+ * written (a doubled quote inside it one quote), any other with its ASCII
+ * letters in lower case. */
+std::string folded_name(std::string_view name) {
+    std::string folded;
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+        const std::string_view inside = name.substr(1, name.size() - 2);
+        for (std::size_t at = 0; at < inside.size(); ++at) {
+            folded += inside[at];
+            if (inside[at] == '"' && at + 1 < inside.size() && inside[at + 1] == '"') ++at;
+        }
+        return folded;
+    }
+    for (char c : name) folded += kestrane::ascii_lower(c);
+    return folded;
+}
+
+/* An ORDER BY key without its parentheses. */
+const node_expression* bare_key(const node_expression* key) {
+    while (kestrane::spine::is_parentheses(key)) key = key->expression_1;
+    return key;
+}
+
+/* The select-list position that an ORDER BY key names, as PostgreSQL reads
+ * one: an integer literal, in any parentheses. Nothing for any other key. A
+ * position too large to count is as good as one past the list. */
+std::optional<std::size_t> position_key(const node_expression* key) {
+    key = bare_key(key);
+    if (key == nullptr || key->operator_ != nullptr || key->const_generic == nullptr) return std::nullopt;
+    const node_const_generic* constant = key->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+        constant->const_integer->integer == nullptr)
+        return std::nullopt;
+    std::size_t position = 0;
+    for (const char* digit = constant->const_integer->integer; *digit != '\0'; ++digit) {
+        if (!is_digit(*digit)) return std::nullopt;
+        if (position < 1000000000) position = position * 10 + static_cast<std::size_t>(*digit - '0');
+    }
+    return position;
+}
+
+/* The column name of a key that is a bare name (no table before it), or
+ * NULL: such a name may name an output column, by its alias. */
+const char* name_key(const node_expression* key) {
+    key = bare_key(key);
+    if (key == nullptr || key->operator_ != nullptr || key->column_reference == nullptr) return nullptr;
+    const node_column_reference* column = key->column_reference;
+    if (column->correlation_name != nullptr || column->column_name == nullptr) return nullptr;
+    return column->column_name->name;
+}
+
+/* The items of a select list in their order, and the expressions of the
+ * items that have an alias, by the alias (the first item of a name). */
+struct select_items {
+    std::vector<node_select_item*> items;
+    std::unordered_map<std::string, node_expression*> by_alias;
+
+    explicit select_items(node_select* select) {
+        node_select_list* list =
+            select->distinct_select_list != nullptr ? select->distinct_select_list->select_list : nullptr;
+        for (; list != nullptr; list = list->select_list) items.push_back(list->select_item);
+        std::reverse(items.begin(), items.end());
+        for (node_select_item* item : items)
+            if (item != nullptr && item->expression != nullptr && item->identifier != nullptr &&
+                item->identifier->name != nullptr)
+                by_alias.emplace(folded_name(item->identifier->name), item->expression);
+    }
+
+    /* Whether a * item (all the columns of the tables, or of one) stands
+     * at or before `position`: from there on, a position names a column
+     * that only the tables' definitions know. */
+    bool star_up_to(std::size_t position) const {
+        for (std::size_t at = 0; at < position && at < items.size(); ++at)
+            if (items[at] == nullptr || items[at]->expression == nullptr) return true;
+        return false;
+    }
+};
+
+/*
+ * MySQL sorts NULL before every value, PostgreSQL after (and DESC the
+ * other way round in both): each key is preceded by whether its value is
+ * NULL, sorted in the same direction. That value is the key's own, so the
+ * key's expression is written twice; for a key that names an output column
+ * (by its position in the select list, or by its alias) it is that
+ * column's expression, which MySQL would otherwise read as a number or a
+ * column of the tables. A position past the list keeps its form alone,
+ * which MySQL rejects as PostgreSQL does; one that a * item covers is
+ * refused, its column unknown here.
+ */
+text mysql_order_by(slot_result& result, builder* self, node_select* select) {
+    node_order_by_clausule* clause = select->order_by_clausule;
+    if (clause == nullptr) return text();
+    if (!result.ready(clause->order_by_list)) return text();
+    std::vector<node_order_by_item*> keys;
+    for (node_order_by_list* list = clause->order_by_list; list != nullptr; list = list->order_by_list)
+        keys.push_back(list->order_by_item);
+    std::reverse(keys.begin(), keys.end());
+    std::optional<select_items> outputs;
+    auto output_columns = [&]() -> const select_items& {
+        if (!outputs) outputs.emplace(select);
+        return *outputs;
+    };
+    text written;
+    for (node_order_by_item* key : keys) {
+        if (!result.ready(key) || !result.ready(key->expression)) continue;
+        std::array<text, 2> texts; /* $1 the NULL test's operand, $2 the key */
+        texts[1] = result.render(self, key->expression);
+        const bool ascending = key->type == 1;
+        node_expression* column = nullptr;
+        bool past_the_list = false;
+        if (const std::optional<std::size_t> position = position_key(key->expression)) {
+            const select_items& columns = output_columns();
+            if (columns.star_up_to(*position)) {
+                mysql::mark_failed(result, mysql::detailed::order_by_star_position);
+                return text();
+            }
+            if (*position >= 1 && *position <= columns.items.size())
+                column = columns.items[*position - 1]->expression;
+            else
+                past_the_list = true;
+        } else if (const char* name = name_key(key->expression)) {
+            const select_items& columns = output_columns();
+            const auto found = columns.by_alias.find(folded_name(name));
+            if (found != columns.by_alias.end()) column = found->second;
+        }
+        text sorted;
+        if (past_the_list) {
+            sorted = std::move(texts[1].append(ascending ? " ASC" : " DESC"));
+        } else {
+            if (column != nullptr)
+                texts[0] = result.render(self, column);
+            else
+                texts[0].append(texts[1].view());
+            sorted = mysql::fill(ascending ? "ISNULL($1) ASC, $2 ASC" : "ISNULL($1) DESC, $2 DESC", texts);
+        }
+        written = kestrane::list_form(std::move(written), std::move(sorted));
+    }
+    return "ORDER BY " + std::move(written);
+}
+
+}  // namespace
+
+/* A SELECT as the standard one, with NULL sorted where PostgreSQL sorts it. */
+build_result* kestrane_select_mysql_builder(builder* self, node_select* node, void*) {
+    return kestrane::render_select(self, node, mysql_order_by);
+}
+
+/* MariaDB takes no alias for the table of an INSERT; nothing in the
+ * statement can name it (PostgreSQL lets no value refer to the table), so
+ * the table is written by its name alone. */
+build_result* kestrane_insert_mysql_builder(builder* self, node_insert* node, void* data) {
+    if (node->table == nullptr || node->table->alias == nullptr) return kestrane_call_parent_build_insert(self, node, data);
+    slot_result result;
+    if (!result.ready(node->values_list)) return result.release();
+    text table = result.ready(node->table->identifier) ? result.render(self, node->table->identifier) : text();
+    return kestrane::finish_insert(result, self, node, std::move(table));
+}
+
+/* MariaDB takes no alias for the table of a DELETE of one table, which
+ * the WHERE clause may use; the form of a DELETE of several tables takes
+ * it, in both servers: DELETE alias FROM table AS alias. */
+build_result* kestrane_delete_mysql_builder(builder* self, node_delete* node, void* data) {
+    if (node->table == nullptr || node->table->alias == nullptr) return kestrane_call_parent_build_delete(self, node, data);
+    slot_result result;
+    text table = result.render(self, node->table);
+    text alias = result.render(self, node->table->alias);
+    text where = result.render(self, node->where_clausule);
+    return result.finish("DELETE " + std::move(alias) + " FROM " + blank_join(std::move(table), std::move(where)));
+}
+
+/* MySQL has no FULL OUTER JOIN; its rows (those of both tables that match
+ * no row of the other, besides the pairs that match) would need the
+ * statement taken apart into a union. */
+build_result* kestrane_join_mysql_builder(builder* self, node_join* node, void* data) {
+    if (node->type != 5) return kestrane_call_parent_build_join(self, node, data);
+    slot_result result;
+    if (!result.ready(node->table)) return result.release();
+    return mysql::fail(result, mysql::detailed::full_join);
+}
+
+/* MySQL has no DISTINCT ON (the first row of each group, in the order of
+ * the statement); plain DISTINCT is written as it stands. */
+build_result* kestrane_distinct_mysql_builder(builder* self, node_distinct* node, void* data) {
+    if (node->select_list == nullptr) return kestrane_call_parent_build_distinct(self, node, data);
+    slot_result result;
+    return mysql::fail(result, mysql::detailed::distinct_on);
 }
 
 /* MySQL's DEFAULT value item names its column, which `data` carries when

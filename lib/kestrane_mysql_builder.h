@@ -1,12 +1,12 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 88 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 93 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
  * A construct that MySQL cannot express fails with code -3 and leaves a
- * detailed code in mysql_error_code (-1 to -41 for constructs, and from
- * -42 on a function that MySQL does not have), read through the registry
+ * detailed code in mysql_error_code (-1 to -45 for constructs, and from
+ * -46 on a function that MySQL does not have), read through the registry
  * record's hooks.
  */
 #ifndef KESTRANE_MYSQL_BUILDER_H
@@ -26,8 +26,13 @@ extern "C" {
  */
 #define KESTRANE_MYSQL_SLOTS(X)                       \
     /* node slots */                                  \
+    X(select, node_select)                            \
+    X(insert, node_insert)                            \
     X(expression_or_default_item, node_expression_or_default_item) \
+    X(delete, node_delete)                            \
+    X(join, node_join)                                \
     X(limit_clausule, node_limit_clausule)            \
+    X(distinct, node_distinct)                        \
     X(cast_expression, node_cast_expression)          \
     X(const_generic, node_const_generic)              \
     X(at_time_zone, node_at_time_zone)                \
@@ -178,7 +183,7 @@ char* _kestrane_mysql_trunc_date(const char* field, const char* value);
  * Functions of PostgreSQL that neither MariaDB nor MySQL 8 has and that
  * this library knows by no slot: the mysql builder refuses a call of one
  * (its function-call slot, kestrane_function_call_mysql_builder) with the
- * detailed code of its own, from -42 on in the order of this list, rather
+ * detailed code of its own, from -46 on in the order of this list, rather
  * than write a call its server does not know. New names go at the end, so
  * that every code keeps its meaning. The name matches without regard to
  * letter case; a name typed between double quotes is another function.
@@ -314,10 +319,10 @@ enum kestrane_mysql_absent_function {
 };
 
 /* The detailed code of the first of them; the others follow, one less each. */
-#define KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE (-42)
+#define KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE (-46)
 
 /* The detailed error of the last translation through a MySQL builder, and
- * the messages indexed by the negated code (entry 0 is ""): codes -1 to -41
+ * the messages indexed by the negated code (entry 0 is ""): codes -1 to -45
  * for the constructs the builder cannot write, then one per function of
  * KESTRANE_MYSQL_ABSENT_FUNCTIONS. Exported as mysql_error_code and
  * mysql_error_descriptions (kestrane_plain_names.h). */

@@ -7,14 +7,17 @@
  * chooses its form by the operands' types; what needs no rewriting keeps
  * the standard operator's form.
  */
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kestrane_mysql_internal.h"
 #include "kestrane_render_spine.h"
+#include "kestrane_text.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -170,8 +173,11 @@ struct fixed_rewrite {
  * converted to utf8mb4 (a text of any character set, a number) and
  * collated utf8mb4_bin, which the other operand then takes too. A BINARY
  * pattern would compare bytes instead, and its _ would match one byte of
- * a letter that takes two. REGEXP ignores case as LIKE does. IS DISTINCT
- * FROM treats two NULLs as equal and one NULL as different.
+ * a letter that takes two. REGEXP ignores case as LIKE does. A binary
+ * operand (a value cast to a text, which is written BINARY) would make the
+ * plain LIKE and REGEXP compare bytes, so the case-insensitive ones take
+ * both operands as characters first. IS DISTINCT FROM treats two NULLs as
+ * equal and one NULL as different.
  */
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                      \
     X(square_root, 1, "SQRT($1)", false, always<KESTRANE_TYPE_FLOAT8>)                                         \
@@ -183,12 +189,15 @@ struct fixed_rewrite {
       always<KESTRANE_TYPE_BOOL>)                                                                              \
     X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>)       \
     X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>) \
-    X(ilike, 2, "$1 LIKE $2", true, always<KESTRANE_TYPE_BOOL>)                                                \
-    X(not_ilike, 2, "$1 NOT LIKE $2", true, always<KESTRANE_TYPE_BOOL>)                                        \
+    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, always<KESTRANE_TYPE_BOOL>)  \
+    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true,                     \
+      always<KESTRANE_TYPE_BOOL>)                                                                              \
     X(regex, 2, "BINARY ($1) REGEXP $2", false, always<KESTRANE_TYPE_BOOL>)                                    \
-    X(iregex, 2, "$1 REGEXP $2", false, always<KESTRANE_TYPE_BOOL>)                                            \
+    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false,                         \
+      always<KESTRANE_TYPE_BOOL>)                                                                              \
     X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, always<KESTRANE_TYPE_BOOL>)                          \
-    X(not_iregex, 2, "NOT ($1 REGEXP $2)", false, always<KESTRANE_TYPE_BOOL>)
+    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false,               \
+      always<KESTRANE_TYPE_BOOL>)
 
 #define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, type) \
     constexpr fixed_rewrite kFixed_##op{operands, form, escape, type};
@@ -418,6 +427,92 @@ bool intervals_times_or_timestamps(int first, int second) {
 bool either_interval(int first, int second) {
     return first == KESTRANE_TYPE_INTERVAL || second == KESTRANE_TYPE_INTERVAL;
 }
+bool both_integers(int first, int second) { return kestrane_is_integer(first) && kestrane_is_integer(second); }
+
+/* Whether `digits` (a literal's digits) is a value PostgreSQL types as an
+ * integer: one up to the largest 64-bit integer; a longer one is numeric. */
+bool fits_int8(std::string_view digits) {
+    constexpr std::string_view largest = "9223372036854775807";
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
+}
+
+/* The operators that PostgreSQL computes as an integer when both their
+ * operands are integers, and those whose first operand alone decides (the
+ * signs, the bitwise not, and the shifts, whose count is any integer). */
+constexpr std::array<std::string_view, 7> kIntegerOfBoth{
+    "operator_addition", "operator_substraction", "operator_multiplicity", "operator_modulo",
+    "operator_bitwise_and", "operator_bitwise_or", "operator_bitwise_xor"};
+constexpr std::array<std::string_view, 5> kIntegerOfFirst{"operator_uminus", "operator_abs", "operator_bitwise_not",
+                                                          "operator_shift_left", "operator_shift_right"};
+
+/* The functions whose value PostgreSQL types as an integer whatever their
+ * arguments: counts, lengths and positions. */
+constexpr std::array<std::string_view, 9> kIntegerFunctions{
+    "count", "length", "char_length", "character_length", "octet_length", "bit_length", "position", "strpos",
+    "ascii"};
+
+bool is_integer_function(const node_function_call* call) {
+    if (call->function_name == nullptr || call->function_name->name == nullptr) return false;
+    const std::string_view name = call->function_name->name;
+    return std::ranges::any_of(kIntegerFunctions,
+                               [&](std::string_view function) { return kestrane::equals_ignore_case(name, function); });
+}
+
+/*
+ * Whether PostgreSQL computes `top` as an integer: an integer literal, a
+ * typed literal or a cast of an integer type, a count, length or position,
+ * or an integer operator of such values, in any parentheses. The types the rendering writes say
+ * less: they call a power, the fields of a date and many functions
+ * integers, which PostgreSQL computes in floating point or as numeric. A
+ * division is an integer when its own rendering found both its operands
+ * integers, which it says by the integer type it wrote; so no operand is
+ * looked at by more than one division, and the walk (a loop, as a chain of
+ * operators may be long) costs the size of the expression.
+ */
+bool known_integer(const node_expression* top) {
+    std::vector<const node_expression*> pending{top};
+    while (!pending.empty()) {
+        const node_expression* node = pending.back();
+        pending.pop_back();
+        while (kestrane::spine::is_parentheses(node)) node = node->expression_1;
+        if (node == nullptr) return false;
+        if (kestrane::spine::is_operation(node)) {
+            const std::string_view name = node->operator_;
+            if (name == "operator_divide") {
+                if (!kestrane_is_integer(node->sql_type)) return false;
+            } else if (std::ranges::find(kIntegerOfBoth, name) != kIntegerOfBoth.end()) {
+                pending.push_back(node->expression_1);
+                pending.push_back(node->expression_2);
+            } else if (std::ranges::find(kIntegerOfFirst, name) != kIntegerOfFirst.end()) {
+                pending.push_back(node->expression_1);
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (node->function_call != nullptr) {
+            if (!is_integer_function(node->function_call)) return false;
+            continue;
+        }
+        if (node->column_reference != nullptr || node->case_expression != nullptr) return false;
+        if (node->cast_expression != nullptr) {
+            if (!kestrane_is_integer(node->cast_expression->type)) return false;
+            continue;
+        }
+        const node_const_generic* constant = node->const_generic;
+        if (constant == nullptr) return false;
+        if (constant->type != KESTRANE_TYPE_UNKNOWN) {
+            if (!kestrane_is_integer(constant->type)) return false;
+            continue;
+        }
+        if (constant->const_integer == nullptr || constant->const_integer->integer == nullptr ||
+            !fits_int8(constant->const_integer->integer))
+            return false;
+    }
+    return true;
+}
 
 /* One case of date arithmetic: when it applies to the operands' types,
  * either the form with its type (the operand `to_timestamp` names, 1 or 2,
@@ -428,6 +523,7 @@ struct arithmetic_case {
     int type;
     int to_timestamp;
     int detail;
+    bool known_integers = false; /* applies only where both operands are known integers */
 };
 constexpr arithmetic_case fails(bool (*applies)(int, int), int detail) { return {applies, {}, 0, 0, detail}; }
 
@@ -449,7 +545,12 @@ constexpr std::array kSubtractionCases{
     fails(intervals_times_or_timestamps, detailed::interval_subtraction),
 };
 constexpr std::array kMultiplicationCases{fails(either_interval, detailed::interval_multiplication)};
-constexpr std::array kDivisionCases{fails(either_interval, detailed::interval_division)};
+/* Two integers divide as integers, the quotient truncated toward zero,
+ * which MySQL's DIV does (its / keeps the fraction). */
+constexpr std::array kDivisionCases{
+    fails(either_interval, detailed::interval_division),
+    arithmetic_case{both_integers, "$1 DIV $2", KESTRANE_TYPE_INT8, 0, 0, true},
+};
 
 /* An arithmetic operator: the cases that apply to it, its standard form
  * for when none does, and how it adds an interval to a date (nothing:
@@ -540,6 +641,8 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
     const auto& types = operands.types;
     for (const arithmetic_case& rewrite : row.cases) {
         if (!rewrite.applies(types[0], types[1])) continue;
+        if (rewrite.known_integers && !(known_integer(at.node->expression_1) && known_integer(at.node->expression_2)))
+            continue;
         if (rewrite.form.empty()) {
             mysql::mark_failed(result, rewrite.detail);
             inner = text();

@@ -77,6 +77,10 @@ inline constexpr int default_without_column = -38;
 inline constexpr int to_char_format = -39;
 inline constexpr int interval_outside_arithmetic = -40;
 inline constexpr int interval_literal = -41;
+inline constexpr int text_to_boolean = -42;
+inline constexpr int order_by_star_position = -43;
+inline constexpr int full_join = -44;
+inline constexpr int distinct_on = -45;
 }  // namespace detailed
 
 /* The detailed code of a call of a function that MySQL does not have
@@ -111,8 +115,10 @@ inline build_result* refuse(slot_result& result) {
 /*
  * `expression` (the MySQL text of a value whose SQL type is `type_from`,
  * or -1 when none is claimed) converted to the SQL type `type_to`: a CAST
- * to the MySQL type, the text unchanged, or for INTERVAL the MySQL interval
- * terms of a quoted interval literal. Empty (nothing) when the text cannot
+ * to the MySQL type (or the MySQL form of the type: a truth value for a
+ * boolean, PostgreSQL's words for a boolean made a text), the text
+ * unchanged, or for INTERVAL the MySQL interval terms of a quoted interval
+ * literal. Empty (nothing) when the text cannot
  * be converted: an INTERVAL target, for a text that is not a quoted
  * interval literal, and a type code that names no type.
  */

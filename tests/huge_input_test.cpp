@@ -122,6 +122,29 @@ Shape cast_chain(std::size_t casts) {
              {0, "SELECT " + repeated("INT4 ( CAST(", casts) + " ( a ) " + repeated(" AS INT4) ) ", casts)}}};
 }
 
+// MySQL divides known integers with DIV: a quotient of quotients, and a
+// quotient of a sum, each as long as the chain.
+Shape division_chain(std::size_t terms) {
+    const std::string query = "SELECT 1" + repeated(" / 1", terms - 1);
+    return {"division chain of " + std::to_string(terms),
+            query,
+            {{0, query},
+             {0, "SELECT 1" + repeated(" DIV 1", terms - 1)},
+             kTreeTooLarge,
+             {0, "SELECT " + repeated("FLOAT8 ( ", terms - 1) + "INT8 ( 1 ) " + repeated(" / INT8 ( 1 )  ) ", terms - 1)}}};
+}
+
+Shape divided_sum(std::size_t terms) {
+    const std::string sum = "1" + repeated(" + 1", terms - 1);
+    return {"quotient of a sum of " + std::to_string(terms),
+            "SELECT (" + sum + ") / 2",
+            {{0, "SELECT (" + sum + ") / 2"},
+             {0, "SELECT (" + sum + ") DIV 2"},
+             kTreeTooLarge,
+             {0, "SELECT FLOAT8 ( INT8 ( (" + repeated("INT8 ( ", terms - 1) + "INT8 ( 1 ) " +
+                     repeated(" + INT8 ( 1 )  ) ", terms - 1) + ") )  / INT8 ( 2 )  ) "}}};
+}
+
 Shape select_list(std::size_t items) {
     const std::string query = "SELECT a" + repeated(", a", items - 1) + " FROM t";
     return {"select list of " + std::to_string(items),
@@ -164,6 +187,8 @@ TEST(HugeInput, MillionLongChainsTranslate) {
     check(or_chain(terms));
     check(concatenation_chain(terms));
     check(cast_chain(terms));
+    check(division_chain(terms));
+    check(divided_sum(terms));
 }
 
 TEST(HugeInput, MillionLongListsTranslate) {
@@ -258,7 +283,7 @@ TEST(HugeInput, SixteenMegabyteLiteralTranslates) {
     const Translation format =
         translate("SELECT to_char(timestamp '2020-01-01 10:00', '\"" + content + "\"')", mysql);
     EXPECT_EQ(format.code, 0);
-    EXPECT_TRUE(same_text(format.text, "SELECT DATE_FORMAT(CAST('2020-01-01 10:00' AS DATETIME), " + literal + ")"));
+    EXPECT_TRUE(same_text(format.text, "SELECT DATE_FORMAT(CAST('2020-01-01 10:00' AS DATETIME(6)), " + literal + ")"));
 }
 
 // ---- rewrites that copy an operand -----------------------------------------------

@@ -145,11 +145,13 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-41,
          "INTERVAL values other than literals of numbers with units, hh:mm:ss and years-months not implemented in "
          "MySQL backend"},
-        // the functions MySQL does not have, from -42 on in the order of their list
-        {-42, "STRING_AGG function not implemented in MySQL backend"},
+        // the functions MySQL does not have, from -46 on in the order of their list
+        {-46, "STRING_AGG function not implemented in MySQL backend"},
         {KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - kestrane_mysql_absent_generate_series,
          "GENERATE_SERIES function not implemented in MySQL backend"},
         {-(KESTRANE_MYSQL_ERROR_COUNT - 1), "LASTVAL function not implemented in MySQL backend"},
+        {-42, "CAST of a text to BOOLEAN not implemented in MySQL backend"},
+        {-45, "SELECT DISTINCT ON not implemented in MySQL backend"},
     };
     const int saved = kestrane_mysql_error_code;
     for (const auto& c : cases) {
@@ -176,15 +178,23 @@ TEST(MysqlCast, ConvertsByTargetType) {
     } cases[] = {
         {"a", -1, KESTRANE_TYPE_INT8, 0, "CAST(a AS SIGNED INTEGER)"},
         {"a", -1, KESTRANE_TYPE_SERIAL4, 0, "CAST(a AS SIGNED INTEGER)"},
-        {"a", -1, KESTRANE_TYPE_BOOL, 0, "CAST(a AS UNSIGNED INTEGER)"},
-        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_BOOL, 0, "((a) <> 0)"},
+        {"a", -1, KESTRANE_TYPE_VARCHAR, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(RPAD(CONVERT(a USING utf8mb4), 1, ' ') AS BINARY)"},
         {"a", -1, KESTRANE_TYPE_TEXT, 0, "CAST(a AS BINARY)"},
         {"a", -1, KESTRANE_TYPE_DATE, 0, "CAST(a AS DATE)"},
-        {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME)"},
-        {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME)"},
-        {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_TIME, 0, "CAST(a AS TIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
+        {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME(6))"},
+        {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "CAST(a AS DOUBLE)"},
         {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "a"},
-        {"a", -1, KESTRANE_TYPE_FLOAT, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_FLOAT, 0, "CAST(a AS DOUBLE)"},
+        // a boolean becomes PostgreSQL's words for it
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_VARCHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_CHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'f', 't') AS BINARY)"},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_INT4, 0, "CAST(a AS SIGNED INTEGER)"},
         // a code that names no type has nothing to convert to
         {"a", -1, KESTRANE_TYPE_UNKNOWN, -3, nullptr},
         {"a", -1, 19, -3, nullptr},
@@ -192,9 +202,9 @@ TEST(MysqlCast, ConvertsByTargetType) {
         // a value of the target type already is kept as it is
         {"a", KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TIMESTAMP, 0, "a"},
         {"INTERVAL 1 day", KESTRANE_TYPE_INTERVAL, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
-        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME)"},
+        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
         {nullptr, -1, KESTRANE_TYPE_DATE, 0, "CAST( AS DATE)"},
-        {nullptr, -1, KESTRANE_TYPE_FLOAT8, 0, nullptr},
+        {nullptr, -1, KESTRANE_TYPE_DECIMAL, 0, nullptr},
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
         // terms MySQL would add otherwise than PostgreSQL are written as
         // months, days and time
@@ -385,7 +395,11 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
         {"standard addition", [] { return op("addition", col("a"), col("b")); }, KESTRANE_TYPE_FLOAT8},
         {"standard subtraction", [] { return op("substraction", typed("timestamp", "'x'"), typed("date", "'y'")); },
          KESTRANE_TYPE_INTERVAL},
-        {"standard division", [] { return op("divide", num("1"), num("2")); }, KESTRANE_TYPE_FLOAT8},
+        {"standard division", [] { return op("divide", col("a"), num("2")); }, KESTRANE_TYPE_FLOAT8},
+        // two known integers divide as integers; a power of integers is a float
+        {"division of integers", [] { return op("divide", num("1"), typed("int2", "'2'")); }, KESTRANE_TYPE_INT8},
+        {"division of a power", [] { return op("divide", op("power", num("2"), num("3")), num("2")); },
+         KESTRANE_TYPE_FLOAT8},
         {"standard unary minus", [] { return op("uminus", num("1")); }, KESTRANE_TYPE_INT8},
         {"overlaps", [] { return overlaps_of(col("a"), col("b"), col("c"), col("d")); }, KESTRANE_TYPE_BOOL},
         {"cast", [] { return cast(col("a"), "timez"); }, KESTRANE_TYPE_TIMEZ},
@@ -423,8 +437,11 @@ TEST(MysqlSlots, StringLiteralsCastToBooleanEitherWay) {
         {"true", [] { return cast(str("'yes'"), "bool"); }, 0, "1"},
         {"false in parentheses", [] { return cast(paren(paren(str("' Off\t'"))), "boolean"); }, 0, "0"},
         {"no boolean", [] { return cast(str("'maybe'"), "bool"); }, -3, nullptr},
-        {"a column", [] { return cast(col("a"), "bool"); }, 0, "CAST(a AS UNSIGNED INTEGER)"},
-        {"a number", [] { return cast(num("1"), "bool"); }, 0, "CAST(1 AS UNSIGNED INTEGER)"},
+        {"a column", [] { return cast(col("a"), "bool"); }, 0, "((a) <> 0)"},
+        {"a number", [] { return cast(num("4"), "bool"); }, 0, "((4) <> 0)"},
+        // any other text has no MySQL form as a boolean
+        {"a typed text", [] { return cast(typed("text", "'yes'"), "bool"); }, -3, nullptr},
+        {"a string function", [] { return cast(op("concatenate", col("a"), str("'x'")), "bool"); }, -3, nullptr},
         {"a string to another type", [] { return cast(str("'yes'"), "int4"); }, 0, "CAST('yes' AS SIGNED INTEGER)"},
     };
     for (const auto& c : cases) {
