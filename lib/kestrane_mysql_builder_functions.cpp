@@ -104,7 +104,7 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
         const std::string_view literal = constant->const_string->string;
         if (literal != "' '") {
             if (literal.size() == 3) {
-                /* Written as MySQL reads it: '\' holds a backslash. */
+                /* One character as typed, written as every literal is. */
                 text trimmed = text::copy(words.leading);
                 trimmed.append(kestrane::mysql_string_literal(constant->const_string->string).view())
                     .append(" FROM ")

@@ -1,9 +1,9 @@
-// Every string literal that the input can hold, written by the postgresql
-// and mysql builders, must be read by its target as one literal that holds
-// exactly the characters the input's literal stands for (those MySQL reads
-// from it): no literal may end early and let the rest of it be read as SQL.
+// String literals end where MySQL ends them, and every translation holds
+// exactly the characters they stand for: no value may end its literal
+// early and let the rest be read as SQL, and no SQL may be taken into a
+// value.
 //
-// The readers below read a literal as each server does; the generated
+// The readers below read a literal as each server does. The generated
 // literals cover every short mix of quotes, backslashes and the characters
 // that MySQL's and PostgreSQL's escapes treat differently.
 #include <gtest/gtest.h>
@@ -18,30 +18,20 @@
 
 namespace {
 
-// What the input's literal body stands for: MySQL's escapes (\% and \_
-// keep their backslash), every quote of the body a quote, and a backslash
-// with nothing after it a backslash.
-std::string meaning(std::string_view body) {
-    std::string chars;
-    for (std::size_t at = 0; at < body.size(); ++at) {
-        if (body[at] != '\\' || at + 1 == body.size()) {
-            chars += body[at];
-            continue;
-        }
-        const char escaped = body[++at];
-        switch (escaped) {
-            case '0': chars += '\0'; break;
-            case 'b': chars += '\b'; break;
-            case 'n': chars += '\n'; break;
-            case 'r': chars += '\r'; break;
-            case 't': chars += '\t'; break;
-            case 'Z': chars += '\x1a'; break;
-            case '%':
-            case '_': chars += '\\'; chars += escaped; break;
-            default: chars += escaped;
-        }
+// What MySQL reads from the escape \<escaped> (\% and \_ keep their
+// backslash, for LIKE).
+std::string mysql_escape_value(char escaped) {
+    switch (escaped) {
+        case '0': return std::string(1, '\0');
+        case 'b': return "\b";
+        case 'n': return "\n";
+        case 'r': return "\r";
+        case 't': return "\t";
+        case 'Z': return "\x1a";
+        case '%':
+        case '_': return std::string("\\") + escaped;
+        default: return std::string(1, escaped);
     }
-    return chars;
 }
 
 struct Read {
@@ -54,9 +44,9 @@ struct Read {
 using escape_reader = bool (*)(std::string_view text, std::size_t& at, std::string& chars);
 
 // A quoted literal read from `text` at `at`: a doubled quote is a quote, a
-// lone quote ends the literal, and a backslash that is not the text's last
-// character is handed to `escape` (a backslash is a character like any
-// other without it). Nothing when the literal does not end.
+// lone quote ends the literal, and a backslash is handed to `escape` (a
+// backslash is a character like any other without it). Nothing when the
+// literal does not end.
 std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_reader escape) {
     if (at >= text.size() || text[at] != '\'') return std::nullopt;
     Read read;
@@ -68,8 +58,8 @@ std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_r
         } else if (c == '\'') {
             read.end = at + 1;
             return read;
-        } else if (c == '\\' && escape != nullptr && at + 1 < text.size()) {
-            if (!escape(text, at, read.chars)) return std::nullopt;
+        } else if (c == '\\' && escape != nullptr) {
+            if (at + 1 == text.size() || !escape(text, at, read.chars)) return std::nullopt;
         } else {
             read.chars += c;
         }
@@ -77,10 +67,9 @@ std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_r
     return std::nullopt;
 }
 
-// MySQL's escapes, those the input's literals mean.
+// MySQL's escapes (backslash escapes on, its default).
 bool mysql_escape(std::string_view text, std::size_t& at, std::string& chars) {
-    chars += meaning(text.substr(at, 2));
-    ++at;
+    chars += mysql_escape_value(text[++at]);
     return true;
 }
 
@@ -145,38 +134,59 @@ Translation translate(const std::string& query, const char* builder_name) {
     return translation;
 }
 
-// Every body of up to four pieces that the tokenizer reads as one literal:
-// each quote in it directly follows a backslash.
+// Every body of up to four pieces that MySQL reads as one literal: it
+// holds no quote but escaped and doubled ones, and no backslash at its end.
 std::vector<std::string> literal_bodies() {
     const std::vector<std::string> pieces = {"a", "\\", "'", "0", "%", "_", "Z", "x", "f", "1", "\"", "b"};
-    std::vector<std::string> bodies = {""};
+    std::vector<std::string> bodies;
     std::vector<std::string> shorter = {""};
     for (int length = 1; length <= 4; ++length) {
         std::vector<std::string> longer;
         for (const std::string& start : shorter)
-            for (const std::string& piece : pieces) {
-                const std::string body = start + piece;
-                if (piece == "'" && !start.ends_with('\\')) continue;
-                longer.push_back(body);
-            }
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        shorter = longer;
         bodies.insert(bodies.end(), longer.begin(), longer.end());
-        shorter = std::move(longer);
     }
+    std::erase_if(bodies, [](const std::string& body) {
+        const std::string literal = "'" + body + "'";
+        const std::optional<Read> read = mysql_read(literal, 0);
+        return !read || read->end != literal.size();
+    });
+    bodies.insert(bodies.begin(), "");
     return bodies;
+}
+
+// The body as the mysql builder writes it: as typed, but for each escaped
+// quote, which is written doubled.
+std::string with_doubled_quotes(std::string_view body) {
+    std::string written;
+    for (std::size_t at = 0; at < body.size(); ++at) {
+        if (body[at] == '\\' && at + 1 < body.size() && body[at + 1] == '\'') {
+            written += "''";
+            ++at;
+        } else if (body[at] == '\\') {
+            written += body.substr(at, 2);
+            ++at;
+        } else {
+            written += body[at];
+        }
+    }
+    return written;
 }
 
 TEST(StringLiterals, EveryTargetReadsTheLiteralWholeWithItsCharacters) {
     const std::vector<std::string> bodies = literal_bodies();
-    ASSERT_GT(bodies.size(), 10000u);
+    ASSERT_GT(bodies.size(), 5000u);
     const std::string select = "SELECT ";
     for (const std::string& body : bodies) {
         const std::string query = select + "'" + body + "'";
         SCOPED_TRACE(query);
-        const std::string chars = meaning(body);
+        const std::string chars = mysql_read("'" + body + "'", 0)->chars;
 
         const Translation mysql = translate(query, "mysql");
         ASSERT_EQ(mysql.code, 0);
-        ASSERT_TRUE(mysql.text.starts_with(select)) << mysql.text;
+        // Byte for byte as typed, but for the escaped quotes.
+        EXPECT_EQ(mysql.text, select + "'" + with_doubled_quotes(body) + "'");
         const std::optional<Read> mysql_literal = mysql_read(mysql.text, select.size());
         ASSERT_TRUE(mysql_literal.has_value()) << mysql.text;
         EXPECT_EQ(mysql_literal->end, mysql.text.size()) << mysql.text;
@@ -202,7 +212,6 @@ TEST(StringLiterals, EveryTargetReadsTheLiteralWholeWithItsCharacters) {
 
         // A literal without a backslash is written exactly as typed.
         if (body.find('\\') == std::string::npos) {
-            EXPECT_EQ(mysql.text, query);
             EXPECT_EQ(translate(query, "postgresql").text, query);
         }
     }
