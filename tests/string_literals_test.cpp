@@ -5,16 +5,22 @@
 //
 // The readers below read a literal as each server does. The generated
 // literals cover every short mix of quotes, backslashes and the characters
-// that MySQL's and PostgreSQL's escapes treat differently.
+// that MySQL's and PostgreSQL's escapes treat differently; the generated
+// statements hold values escaped as an application escapes them for MySQL,
+// made of quotes, backslashes, blank lines, comment marks and high bytes,
+// and go through every builder and through the program's stream mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kestrane.h"
+#include "program_run.h"
 
 namespace {
 
@@ -214,6 +220,156 @@ TEST(StringLiterals, EveryTargetReadsTheLiteralWholeWithItsCharacters) {
         if (body.find('\\') == std::string::npos) {
             EXPECT_EQ(translate(query, "postgresql").text, query);
         }
+    }
+}
+
+/* ---- statements of escaped values ------------------------------------------ */
+
+// A value as an application writes it into a MySQL statement: each
+// backslash doubled and each quote after a backslash (what MySQL's own
+// escaping does with these two), or each quote doubled.
+std::string escaped_with_backslash(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '\'') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+std::string escaped_by_doubling(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        escaped += c;
+        if (c == '\\' || c == '\'') escaped += c;
+    }
+    return escaped;
+}
+
+// Values of up to three pieces: quotes, backslashes, a blank line, the
+// comment marks, high bytes (a letter of two bytes in UTF-8, and a byte
+// that starts a letter of two bytes in GBK) and a plain letter; those of
+// up to two pieces come first.
+struct Values {
+    std::vector<std::string> all;
+    std::size_t short_ones = 0;
+};
+Values values() {
+    const std::vector<std::string> pieces = {"'", "\\", "\n\n", "--", "/*", "*/", "\xC3\xA9", "\xBF", "x"};
+    Values made{{""}, 0};
+    std::vector<std::string> shorter = {""};
+    for (int length = 1; length <= 3; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        shorter = longer;
+        made.all.insert(made.all.end(), longer.begin(), longer.end());
+        if (length == 2) made.short_ones = made.all.size();
+    }
+    return made;
+}
+
+// A statement that holds two values; its skeleton is the statement with
+// the placeholder '?' for each.
+std::string statement(const std::string& first, const std::string& second) {
+    return "SELECT '" + first + "' AS v, id FROM t WHERE s = '" + second + "' AND id > 1";
+}
+
+struct Statement {
+    std::string text;
+    std::vector<std::string> values;
+};
+
+// Every two values of up to two pieces side by side, and each longer value
+// beside three others, first and second; each statement in both escapings.
+std::vector<Statement> statements_of_values() {
+    const Values made_values = values();
+    const std::vector<std::string>& all = made_values.all;
+    const std::size_t n = all.size();
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < made_values.short_ones; ++i)
+        for (std::size_t j = 0; j < made_values.short_ones; ++j) pairs.emplace_back(i, j);
+    for (std::size_t i = made_values.short_ones; i < n; ++i) {
+        pairs.emplace_back(i, i);
+        pairs.emplace_back(i, (i * 7 + 1) % n);
+        pairs.emplace_back(n - 1 - i, i);
+    }
+    std::vector<Statement> made;
+    for (const auto& [first, second] : pairs)
+        for (const auto escape : {escaped_with_backslash, escaped_by_doubling})
+            made.push_back({statement(escape(all[first]), escape(all[second])), {all[first], all[second]}});
+    return made;
+}
+
+// The literals of a translation read by `reader` in order, and the text
+// with the placeholder '?' in place of each. A literal starts at a quote,
+// or at an E before a quote where the reader reads escape strings.
+struct Skeleton {
+    std::string text;
+    std::vector<std::string> values;
+    bool read_whole = true;
+};
+
+Skeleton skeleton_of(std::string_view text, std::optional<Read> (*reader)(std::string_view, std::size_t)) {
+    Skeleton skeleton;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool escape_string = reader == postgresql_read && (text[at] == 'E' || text[at] == 'e') &&
+                                   at + 1 < text.size() && text[at + 1] == '\'' &&
+                                   (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(');
+        if (text[at] != '\'' && !escape_string) {
+            skeleton.text += text[at++];
+            continue;
+        }
+        const std::optional<Read> literal = reader(text, at);
+        if (!literal) {
+            skeleton.read_whole = false;
+            return skeleton;
+        }
+        skeleton.text += "'?'";
+        skeleton.values.push_back(literal->chars);
+        at = literal->end;
+    }
+    return skeleton;
+}
+
+TEST(StringLiterals, StatementsOfEscapedValuesHoldExactlyThoseValues) {
+    const std::vector<Statement> statements = statements_of_values();
+    ASSERT_GT(statements.size(), 10000u);
+    const std::string placeholder_statement = statement("?", "?");
+    const struct {
+        const char* builder;
+        std::optional<Read> (*reader)(std::string_view, std::size_t);
+    } builders[] = {{"mysql", mysql_read}, {"postgresql", postgresql_read}, {"type_view", postgresql_read},
+                    {"tree", nullptr}};
+    for (const auto& target : builders) {
+        SCOPED_TRACE(target.builder);
+        const Translation expected = translate(placeholder_statement, target.builder);
+        ASSERT_EQ(expected.code, 0);
+        std::string stream_input, stream_output;
+        for (const Statement& made : statements) {
+            const Translation translation = translate(made.text, target.builder);
+            ASSERT_EQ(translation.code, 0) << made.text;
+            stream_input += made.text + "\n\n";
+            stream_output += translation.text + "\n";
+            if (target.reader == nullptr) {
+                // The tree view writes no literal text: the statement's
+                // shape is that of the placeholders'.
+                ASSERT_EQ(translation.text, expected.text) << made.text;
+                continue;
+            }
+            const Skeleton skeleton = skeleton_of(translation.text, target.reader);
+            ASSERT_TRUE(skeleton.read_whole) << made.text << "\n" << translation.text;
+            ASSERT_EQ(skeleton.text, expected.text) << made.text << "\n" << translation.text;
+            ASSERT_EQ(skeleton.values, made.values) << made.text << "\n" << translation.text;
+        }
+        // The stream mode ends each statement at the empty line after it,
+        // not at one inside a value, and so prints each translation.
+        const kestrane_test::ProgramRun run =
+            kestrane_test::run({std::string("--") + target.builder, "-"}, stream_input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.output == stream_output + "Thank you for using kestrane!\n")
+            << "the stream's output differs from the translations, first at byte "
+            << std::mismatch(run.output.begin(), run.output.end(), stream_output.begin(), stream_output.end()).first -
+                   run.output.begin();
     }
 }
 
