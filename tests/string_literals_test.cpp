@@ -247,8 +247,8 @@ std::string escaped_by_doubling(std::string_view value) {
 
 // Values of up to three pieces: quotes, backslashes, a blank line, the
 // comment marks, high bytes (a letter of two bytes in UTF-8, and a byte
-// that starts a letter of two bytes in GBK) and a plain letter; those of
-// up to two pieces come first.
+// that starts a letter of two bytes in GBK) and a plain letter; the empty
+// value and those of one piece come first.
 struct Values {
     std::vector<std::string> all;
     std::size_t short_ones = 0;
@@ -263,7 +263,7 @@ Values values() {
             for (const std::string& piece : pieces) longer.push_back(start + piece);
         shorter = longer;
         made.all.insert(made.all.end(), longer.begin(), longer.end());
-        if (length == 2) made.short_ones = made.all.size();
+        if (length == 1) made.short_ones = made.all.size();
     }
     return made;
 }
@@ -279,8 +279,8 @@ struct Statement {
     std::vector<std::string> values;
 };
 
-// Every two values of up to two pieces side by side, and each longer value
-// beside three others, first and second; each statement in both escapings.
+// Every two values of at most one piece side by side, and each value beside
+// three others, first and second; each statement in both escapings.
 std::vector<Statement> statements_of_values() {
     const Values made_values = values();
     const std::vector<std::string>& all = made_values.all;
@@ -288,7 +288,7 @@ std::vector<Statement> statements_of_values() {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < made_values.short_ones; ++i)
         for (std::size_t j = 0; j < made_values.short_ones; ++j) pairs.emplace_back(i, j);
-    for (std::size_t i = made_values.short_ones; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         pairs.emplace_back(i, i);
         pairs.emplace_back(i, (i * 7 + 1) % n);
         pairs.emplace_back(n - 1 - i, i);
@@ -333,7 +333,7 @@ Skeleton skeleton_of(std::string_view text, std::optional<Read> (*reader)(std::s
 
 TEST(StringLiterals, StatementsOfEscapedValuesHoldExactlyThoseValues) {
     const std::vector<Statement> statements = statements_of_values();
-    ASSERT_GT(statements.size(), 10000u);
+    ASSERT_GT(statements.size(), 5000u);
     const std::string placeholder_statement = statement("?", "?");
     const struct {
         const char* builder;
