@@ -3,9 +3,9 @@
 // The bytes (NULs dropped) are one format. It goes through the date-format
 // parser and the MySQL writer of single elements directly, and as the
 // format of SELECT to_char(DATE '2000-01-01', '<format>') through the mysql
-// builder. Inside the SQL literal a single quote is written after a
-// backslash, so that every byte stays in the literal; the format the
-// builder sees is the literal as typed.
+// builder. Inside the SQL literal each backslash and each quote is escaped
+// (a quote after a backslash or doubled, by turns), so that the literal
+// stands for the format exactly, which is what the builder reads.
 //
 // Checks beyond the sanitizers' own: every node holds a valid prefix,
 // element and suffix (a text exactly for a quoted literal); the walk over
@@ -13,10 +13,9 @@
 // mysql builder translates to_char (an empty format then gives
 // DATE_FORMAT(<date>, '')), a format whose every element has a MySQL form
 // translates to that prefix, a literal body and "')", and any other fails
-// with -3 and the detailed code -39. The body must keep every quote inside
-// the MySQL literal (no quote without a backslash before it, no backslash
-// left alone at its end), and where the written format holds neither
-// quotes nor backslashes it is that format exactly.
+// with -3 and the detailed code -39. Read as MySQL reads a literal, the body
+// must end only at its closing quote and hold exactly what the walk over
+// the format's nodes wrote.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,18 +40,28 @@ std::string translated_prefix;
 
 std::string query_of(const std::string& format) {
     std::string query = "SELECT to_char(DATE '2000-01-01', '";
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '\'' && (i == 0 || format[i - 1] != '\\')) query += '\\';
-        query += format[i];
+    bool doubled = false;
+    for (const char c : format) {
+        if (c == '\\') query += '\\';
+        if (c == '\'') query += (doubled = !doubled) ? '\'' : '\\';
+        query += c;
     }
     return query + "')";
 }
 
-/* The literal between the SQL quotes of query_of(format). */
-std::string literal_of(const std::string& format) {
-    const std::string query = query_of(format);
-    const std::size_t start = query.find(", '") + 3;
-    return query.substr(start, query.size() - start - 2);
+/* What MySQL reads from a literal body: a backslash escapes the character
+ * after it (the body is written with \\ and '' alone, so no other escape
+ * needs reading), two quotes are one; false when the body ends early (a
+ * lone quote) or in a lone backslash. */
+bool mysql_reading(const std::string& body, std::string& read) {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\\' || body[i] == '\'') {
+            if (i + 1 == body.size() || (body[i] == '\'' && body[i + 1] != '\'')) return false;
+            ++i;
+        }
+        read += body[i];
+    }
+    return true;
 }
 
 bool valid_element(int format) {
@@ -142,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome outcome = translate(format);
     if (outcome.code != 0 && outcome.code != -2 && outcome.code != -3) broken("unexpected error code", format);
     if (translated_prefix.empty()) return 0;
-    const kestrane::MysqlDateFormat expected = walk(literal_of(format));
+    const kestrane::MysqlDateFormat expected = walk(format);
     const std::string expected_text = expected.text;
     std::free(expected.text);
     if (!expected.complete) {
@@ -157,11 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         broken("the translation is not DATE_FORMAT(<date>, '<format>')", format);
     const std::string body =
         outcome.text.substr(translated_prefix.size(), outcome.text.size() - translated_prefix.size() - tail.size());
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\'') broken("a quote ends the MySQL literal early", format);
-        if (body[i] == '\\' && ++i == body.size()) broken("a backslash escapes the closing quote", format);
-    }
-    if (expected_text.find_first_of("'\\") == std::string::npos && body != expected_text)
-        broken("the translation is not the written format", format);
+    std::string read;
+    if (!mysql_reading(body, read)) broken("the MySQL literal ends early or at an escaped quote", format);
+    if (read != expected_text) broken("the translation is not the written format", format);
     return 0;
 }

@@ -55,6 +55,7 @@ int yy_kestrane_error(const char* message);
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "kestrane_alloc.h"
 #include "kestrane_parser.h"
@@ -212,12 +213,26 @@ node_table* table(node_identifier* name, node_identifier* alias) {
     return node;
 }
 
-node_const_generic* typed_literal(int type, node_const_string* text, node_at_time_zone* zone) {
+/* A typed literal, taking over the type name `name` (a heap text). A name
+ * that names none of the library's types is kept in the node, whose type
+ * is then 0, so that the literal is not taken for a plain string. */
+node_const_generic* typed_literal(char* name, node_const_string* text, node_at_time_zone* zone) {
     node_const_generic* node = kestrane_node_const_generic_create();
-    node->type = type;
+    node->type = kestrane_string_to_type(name);
+    if (node->type == KESTRANE_TYPE_UNKNOWN)
+        node->type_name = name;
+    else
+        std::free(name);
     node->const_string = text;
     node->at_time_zone = zone;
     return node;
+}
+
+/* The text of an identifier, consuming the identifier. */
+char* take_name(node_identifier* identifier) {
+    char* name = std::exchange(identifier->name, nullptr);
+    kestrane_node_identifier_free(identifier);
+    return name;
 }
 
 }  // namespace kestrane_grammar
@@ -904,17 +919,14 @@ const_generic:
   | const_integer { $$ = kestrane_node_const_generic_create(); $$->const_integer = $1; }
   | const_floating { $$ = kestrane_node_const_generic_create(); $$->const_floating = $1; }
   | NULL { $$ = kestrane_node_const_generic_create(); }
-  | identifier const_string at_time_zone { $$ = typed_literal(take_type($1), $2, $3); }
+  | identifier const_string at_time_zone { $$ = typed_literal(take_name($1), $2, $3); }
     /* A two-word type name such as double precision is looked up with one
      * blank between its words. */
   | identifier identifier const_string at_time_zone {
         kestrane_tmp = kestrane_sconcat($1->name, $2->name);
-        const int type = kestrane_string_to_type(kestrane_tmp);
-        std::free(kestrane_tmp);
-        kestrane_tmp = nullptr;
         kestrane_node_identifier_free($1);
         kestrane_node_identifier_free($2);
-        $$ = typed_literal(type, $3, $4);
+        $$ = typed_literal(std::exchange(kestrane_tmp, nullptr), $3, $4);
     }
     ;
 

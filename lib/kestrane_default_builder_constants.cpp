@@ -57,9 +57,19 @@ build_result* kestrane_const_floating_default_builder(builder*, node_const_float
  * TIME ZONE part is written only after a date or time type; for any other
  * type it is dropped, though its code still counts. The unknown truth
  * value is written as the NULL it is.
+ *
+ * A literal typed with a name that names none of the library's types
+ * cannot be written: without its type it would be a plain string, which
+ * it is not (X'41' and B'101' are bit strings, E'\x41' is 'A', and any
+ * other name is a type that PostgreSQL does not know either), so it is
+ * refused, as a cast to such a type is.
  */
 build_result* kestrane_const_generic_default_builder(builder* self, node_const_generic* node, void*) {
     slot_result result;
+    if (node->type_name != nullptr) {
+        result.fail(kestrane::untranslatable);
+        return result.release();
+    }
     text string = result.render(self, node->const_string);
     text boolean = result.render(self, node->const_boolean);
     text integer = result.render(self, node->const_integer);

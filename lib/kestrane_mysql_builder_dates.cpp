@@ -9,6 +9,7 @@
  */
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -242,24 +243,25 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     if (!result.ready(format_literal)) return result.release();
     node_expression* value_argument = mysql::argument_before_last(result, node);
     if (value_argument == nullptr) return result.release();
+    /* A literal typed with a type that nobody knows means nothing, as a
+     * format or anywhere else. */
+    if (format_argument->const_generic->type_name != nullptr) return mysql::refuse(result);
 
     int value_type = 0;
     text value = result.render(self, value_argument, value_type);
     text format = result.render(self, format_literal);
     if (!kestrane_is_datetime_not_interval(value_type)) return mysql::fail(result, detailed::to_char_of_type);
 
-    /* The format as typed between its quotes (not as this builder writes
-     * the literal); the literal's escapes are not undone. */
-    text pattern = text::copy("");
-    if (format.present() && format_literal->string != nullptr) pattern.append(unquoted(format_literal->string));
-    const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.view().data());
-    /* The format's characters are copied as typed, escapes included; but
-     * the format's own syntax can part a backslash from the character it
-     * escaped (a double-quoted part that ends in a backslash loses its
-     * closing double quote), so the written body is escaped again where
-     * MySQL would end the literal early. */
+    /* The format is the string that its literal stands for, escapes undone,
+     * as PostgreSQL's to_char receives it. The format's elements stop at a
+     * NUL, which no element holds; the format then has no MySQL form. */
+    std::string pattern;
+    if (format.present() && format_literal->string != nullptr)
+        pattern = kestrane::literal_value(format_literal->string);
+    const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.c_str());
     text pieces = kestrane::mysql_literal_body(text::adopt(converted.text).view());
-    if (!converted.complete) mysql::mark_failed(result, detailed::to_char_format);
+    if (!converted.complete || pattern.find('\0') != std::string::npos)
+        mysql::mark_failed(result, detailed::to_char_format);
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }
 

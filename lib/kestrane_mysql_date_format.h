@@ -30,10 +30,11 @@ struct MysqlDateFormat {
 };
 
 /*
- * The text to write between the quotes of DATE_FORMAT(value, '...') for a
- * to_char format given as typed between its SQL quotes. The elements are
- * written in order; at the first one without a MySQL form the walk stops,
- * `complete` is false and `text` holds what the elements before it wrote.
+ * The MySQL format, to be written as the text of a MySQL literal, for a
+ * to_char format: the string that the format's SQL literal stands for, up
+ * to its first NUL. The elements are written in order; at the first one
+ * without a MySQL form the walk stops, `complete` is false and `text`
+ * holds what the elements before it wrote.
  */
 MysqlDateFormat mysql_date_format_text(const char* format);
 

@@ -1,23 +1,26 @@
 /*
- * String literals of the input, written for each target (C++ only, not
- * exported).
+ * String literals of the input, read and written for each target (C++
+ * only, not exported).
  *
- * The input writes a quote inside a string after a backslash, and its
- * string literals mean the characters that MySQL reads from them: MySQL's
- * backslash escapes (\0 \' \" \b \n \r \t \Z \\; \% and \_ keep their
- * backslash, for LIKE; a backslash before any other character stands for
- * that character). The tokenizer ends a literal at the last quote that
- * lets every quote inside follow a backslash, so a literal may hold
- * quotes that MySQL would read as its end ('x\\' ... ') and may end in a
- * lone backslash ('a\'). Copied as typed, such a literal ends early in
- * the output, and the rest of it is read as SQL. Here every quote of the
- * body counts as a character of the string, and a backslash with nothing
- * after it stands for itself.
+ * The input's string literals mean the characters that MySQL reads from
+ * them: MySQL's backslash escapes (\0 \' \" \b \n \r \t \Z \\; \% and \_
+ * keep their backslash, for LIKE; a backslash before any other character
+ * stands for that character), and two quotes in a row for one quote. The
+ * tokenizer ends a literal where MySQL does, at the first quote that is
+ * neither escaped nor doubled, so a literal of the input holds no quote
+ * but the escaped and the doubled ones and no backslash without the
+ * character it escapes.
+ *
+ * A literal text from elsewhere (a tree built by hand) may hold a quote
+ * alone or end in a lone backslash; here such a quote is a character of
+ * the string, and such a backslash stands for itself, so that no literal
+ * written from it can end early and let the rest be read as SQL.
  */
 #ifndef KESTRANE_STRING_LITERALS_H
 #define KESTRANE_STRING_LITERALS_H
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestrane {
@@ -31,28 +34,36 @@ constexpr bool is_quoted_literal(std::string_view literal) {
     return literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\'';
 }
 
-/*
- * The body of a MySQL string literal (what stands between its quotes)
- * that holds exactly the characters of `body` as this library reads them:
- * the body as it is, with a backslash put before each quote that MySQL
- * would read as the end of the literal and before a backslash left alone
- * at the end. A body without such a place comes back unchanged.
- */
-text mysql_literal_body(std::string_view body);
+/* The characters that a quoted literal of the input stands for; a text
+ * that is no quoted literal stands for itself. */
+std::string literal_value(std::string_view literal);
 
-/* A quoted literal of the input as MySQL writes it: quotes around
- * mysql_literal_body of its body; `literal` itself (borrowed) when
- * nothing needs changing. */
+/*
+ * The body of a MySQL string literal (what stands between its quotes) that
+ * holds exactly the characters of `value`: a backslash written \\, a quote
+ * '' and NUL \0, every other character as it is.
+ */
+text mysql_literal_body(std::string_view value);
+
+/*
+ * A quoted literal of the input as MySQL writes it, holding the same
+ * characters: as typed, but for each quote, which is written '' (an
+ * escaped quote \' would end the literal early for a server that takes
+ * backslashes as characters, NO_BACKSLASH_ESCAPES), and for a lone
+ * backslash at the end, which is written \\. `literal` itself (borrowed)
+ * when nothing needs changing.
+ */
 text mysql_string_literal(const char* literal);
 
 /*
  * A quoted literal of the input as PostgreSQL writes it, holding the same
- * characters: unchanged when it holds no backslash (and so no quote);
- * otherwise an escape string (E'...') in which each character is written
- * so that PostgreSQL reads it back, whatever its standard_conforming_strings
- * setting. Nothing when the literal holds the character NUL (\0), which no
- * PostgreSQL string can hold: changing the string would change what the
- * statement means, so it cannot be translated.
+ * characters: unchanged when it holds no backslash and only doubled quotes,
+ * which PostgreSQL reads alike; otherwise an escape string (E'...') in
+ * which each character is written so that PostgreSQL reads it back,
+ * whatever its standard_conforming_strings setting. Nothing when the
+ * literal holds the character NUL (\0), which no PostgreSQL string can
+ * hold: changing the string would change what the statement means, so it
+ * cannot be translated.
  */
 std::optional<text> postgresql_string_literal(const char* literal);
 

@@ -244,6 +244,9 @@ KESTRANE_CHILD(const_generic, const_integer, const_integer)
 KESTRANE_CHILD(const_generic, const_floating, const_floating)
 KESTRANE_INT(const_generic, type)
 KESTRANE_CHILD(const_generic, at_time_zone, at_time_zone)
+/* The type name of a typed literal, as typed, when it names none of the
+ * library's types (`type` is then 0); NULL for every other constant. */
+KESTRANE_TEXT(const_generic, type_name)
 KESTRANE_NODE_END(const_generic)
 
 KESTRANE_NODE(at_time_zone)

@@ -73,6 +73,106 @@ bool translate_gathered(char* query, int builder_id) {
     return false;
 }
 
+// Where the text read so far leaves off: in the SQL itself, or inside a
+// string literal, a quoted name or a comment, read as the library's
+// tokenizer reads them. An empty line ends a query only in the SQL itself:
+// inside a literal it is part of a value, and ending the query there would
+// hand the rest of the value over as a statement of its own.
+//
+// Bytes are taken one at a time. A byte that may begin a pair (a quote, a
+// backslash, a dash, a slash, a bar, a star) leaves a state that waits for
+// the next one, which settles it.
+class lexical_place {
+public:
+    void start() {
+        place_ = place::code;
+        comment_depth_ = 0;
+    }
+
+    // A line starts after a line break, which settles every waiting state.
+    bool in_code() const { return place_ == place::code; }
+
+    void take(char c) {
+        if (!settled_by(c)) enter(c);
+    }
+
+private:
+    enum class place {
+        code,
+        code_dash,          // after a '-': a second one starts a line comment
+        code_slash,         // after a '/': a '*' starts a block comment
+        code_bar,           // after a '|': |/ is an operator, its slash no comment's
+        code_bars,          // after "||": so is ||/
+        literal,
+        literal_backslash,  // the next byte is escaped, whatever it is
+        literal_quote,      // the literal's end, unless a second quote follows
+        name,
+        line_comment,
+        block_comment,      // nested: comment_depth_ deep
+        comment_slash,      // in a block comment, after a '/'
+        comment_star,       // in a block comment, after a '*'
+    };
+
+    // Settles a state that waits for `c`: true when `c` completes the pair,
+    // false when it is to be taken on its own in the settled state.
+    bool settled_by(char c) {
+        switch (place_) {
+            case place::code_dash: return settle(c == '-', place::line_comment, place::code);
+            case place::code_slash:
+                if (c == '*') comment_depth_ = 1;
+                return settle(c == '*', place::block_comment, place::code);
+            case place::code_bar:
+                if (c == '|') return settle(true, place::code_bars, place::code);
+                return settle(c == '/', place::code, place::code);
+            case place::code_bars: return settle(c == '/', place::code, place::code);
+            case place::literal_backslash: return settle(true, place::literal, place::literal);
+            case place::literal_quote: return settle(c == '\'', place::literal, place::code);
+            case place::comment_slash:
+                if (c == '*') ++comment_depth_;
+                return settle(c == '*', place::block_comment, place::block_comment);
+            case place::comment_star:
+                if (c == '/' && --comment_depth_ == 0) return settle(true, place::code, place::code);
+                return settle(c == '/', place::block_comment, place::block_comment);
+            default: return false;
+        }
+    }
+    bool settle(bool paired, place if_paired, place otherwise) {
+        place_ = paired ? if_paired : otherwise;
+        return paired;
+    }
+
+    // Takes `c` in a state that waits for nothing.
+    void enter(char c) {
+        switch (place_) {
+            case place::code:
+                if (c == '\'') place_ = place::literal;
+                if (c == '"') place_ = place::name;
+                if (c == '-') place_ = place::code_dash;
+                if (c == '/') place_ = place::code_slash;
+                if (c == '|') place_ = place::code_bar;
+                break;
+            case place::literal:
+                if (c == '\\') place_ = place::literal_backslash;
+                if (c == '\'') place_ = place::literal_quote;
+                break;
+            case place::name:
+                if (c == '"') place_ = place::code;
+                break;
+            case place::line_comment:
+                if (c == '\n') place_ = place::code;
+                break;
+            case place::block_comment:
+                if (c == '/') place_ = place::comment_slash;
+                if (c == '*') place_ = place::comment_star;
+                break;
+            default: break;
+        }
+    }
+
+    place place_ = place::code;
+    int comment_depth_ = 0;
+};
+
 // The query being gathered from the stream. The library reads a query up to
 // its first NUL byte, so a query that holds one is never handed over: it
 // would be translated in part.
@@ -80,6 +180,13 @@ struct gathered_query {
     char text[kQuerySize];
     int length = 0;
     bool holds_nul = false;
+    lexical_place place;
+
+    void start() {
+        length = 0;
+        holds_nul = false;
+        place.start();
+    }
 };
 
 enum class line_read {
@@ -108,16 +215,18 @@ bool next_character(int& character) {
 
 // Reads one line whole, whatever its length, and appends it to the query,
 // line break included. A line is empty only when it holds nothing but its
-// line break; the last line of the input may have none.
+// line break and starts in the SQL itself, outside any literal, quoted
+// name or comment; the last line of the input may have no line break.
 line_read read_line(gathered_query& query) {
     int character = 0;
     if (!next_character(character)) return line_read::output_failed;
     if (character == EOF) return line_read::input_end;
-    if (character == '\n') return line_read::empty_line;
+    if (character == '\n' && query.place.in_code()) return line_read::empty_line;
     for (;;) {
         if (query.length == kQuerySize - 1) return line_read::too_long;
         query.text[query.length++] = static_cast<char>(character);
         query.holds_nul |= character == '\0';
+        query.place.take(static_cast<char>(character));
         if (character == '\n') return line_read::text;
         if (!next_character(character)) return line_read::output_failed;
         if (character == EOF) return line_read::text;
@@ -127,8 +236,7 @@ line_read read_line(gathered_query& query) {
 int translate_stream(int builder_id) {
     gathered_query query;
     for (;;) {
-        query.length = 0;
-        query.holds_nul = false;
+        query.start();
         line_read read;
         while ((read = read_line(query)) == line_read::text) {
         }

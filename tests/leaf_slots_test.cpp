@@ -211,7 +211,7 @@ TEST(LeafSlots, HandBuiltLeavesWrittenDirectlyOrThroughASlotAlike) {
     EXPECT_EQ(render_tree(kHandBuilt[11].make, kestrane_default_builder_create).output.text, "SELECT CAST(NULL AS BOOL)");
     EXPECT_EQ(render_tree(kHandBuilt[12].make, kestrane_mysql_builder_create).output.text, "SELECT `a``b`");
     EXPECT_EQ(render_tree(kHandBuilt[13].make, kestrane_mysql_builder_create).output.text,
-              "SELECT 'x\\\\\\' OR 1=1 -- '");
+              "SELECT 'x\\\\'' OR 1=1 -- '");
     EXPECT_EQ(render_tree(kHandBuilt[13].make, kestrane_default_builder_create).output.text,
               "SELECT E'x\\\\'' OR 1=1 -- '");
     EXPECT_EQ(render_tree(kHandBuilt[14].make, kestrane_default_builder_create).output.code, -3);

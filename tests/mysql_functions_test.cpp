@@ -99,8 +99,10 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"to_char(DATE '2004-01-01', 'YYYY-MM-DD Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y-%m-%d ')", -3,
          -39, kNoType},
         {"to_char(DATE '2004-01-01', 'YYYY')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y')", 0, 0, kNoType},
-        {"to_char(DATE '2004-01-01', '\"x\\\"\\'Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'x\\\\\\'')", -3, -39,
+        {"to_char(DATE '2004-01-01', '\"x\\\"\\'Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'x''')", -3, -39,
          kNoType},
+        // a NUL in the format is an element that no MySQL format holds
+        {"to_char(DATE '2004-01-01', 'YY\\0YY')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%y')", -3, -39, kNoType},
         // failures without text; the field functions still write their type
         {"date_part('fortnight', d)", nullptr, -3, -35, KESTRANE_TYPE_INT8},
         {"EXTRACT(week FROM INTERVAL '1 day')", nullptr, -3, -35, KESTRANE_TYPE_INT8},
@@ -109,6 +111,8 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"date_trunc('day', INTERVAL '1 day')", nullptr, -3, -37, KESTRANE_TYPE_TIMESTAMP},
         {"overlay(s PLACING 'x' FROM 2)", nullptr, -3, -32, kNoType},
         {"to_char(d, 'YYYY')", nullptr, -3, -23, kNoType},
+        // a format typed with a type that nobody knows is no format
+        {"to_char(DATE '2004-01-01', foo 'YYYY')", nullptr, -3, 0, kNoType},
         // the unsupported functions look at nothing and leave the type alone
         {"setseed()", nullptr, -3, -5, kNoType},
         {"timezone('UTC', d)", nullptr, -3, -22, kNoType},

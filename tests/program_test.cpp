@@ -2,7 +2,6 @@
 // and stream modes, messages and exit statuses.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,75 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+
 namespace {
 
-struct ProgramRun {
-    std::string output;
-    int status;
-    std::string errors;  // standard error
-};
-
-// Where the program's standard output goes.
-enum class Output {
-    pipe,       // collected into ProgramRun::output
-    full,       // /dev/full: every write fails for want of space
-    closed,     // no standard output at all
-};
-
-// An unnamed temporary file holding `text`, open for reading and writing
-// at its start.
-int temporary_file(const std::string& text) {
-    char path[] = "/tmp/kestrane_program_test_XXXXXX";
-    const int file = mkstemp(path);
-    EXPECT_GE(file, 0);
-    unlink(path);
-    EXPECT_EQ(write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    lseek(file, 0, SEEK_SET);
-    return file;
-}
-
-// Runs the program with the arguments, `input` on its standard input, and
-// collects its standard output, standard error and exit status.
-ProgramRun run(const std::vector<std::string>& arguments, const std::string& input = "",
-               Output output = Output::pipe) {
-    const int input_file = temporary_file(input);
-    const int error_file = temporary_file("");
-
-    int pipe_ends[2];
-    EXPECT_EQ(pipe(pipe_ends), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(input_file, 0);
-        dup2(error_file, 2);
-        if (output == Output::pipe) dup2(pipe_ends[1], 1);
-        if (output == Output::full) {
-            const int full = open("/dev/full", O_WRONLY);
-            dup2(full, 1);
-            close(full);
-        }
-        if (output == Output::closed) close(1);
-        close(pipe_ends[1]);
-        close(pipe_ends[0]);
-        std::vector<char*> argv{const_cast<char*>(KESTRANE_PROGRAM)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(KESTRANE_PROGRAM, argv.data());
-        _exit(127);
-    }
-    close(pipe_ends[1]);
-    close(input_file);
-    ProgramRun result{{}, -1, {}};
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, got);
-    close(pipe_ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    lseek(error_file, 0, SEEK_SET);
-    for (ssize_t got; (got = read(error_file, buffer, sizeof buffer)) > 0;) result.errors.append(buffer, got);
-    close(error_file);
-    return result;
-}
+using kestrane_test::Output;
+using kestrane_test::ProgramRun;
+using kestrane_test::run;
 
 const std::string kUsage =
     "KESTRANE - simple front-end for kestrane\n"
@@ -177,6 +114,23 @@ TEST(Program, StreamMode) {
         {"a line of a NUL byte alone is no empty line", {"-"}, "SELECT a\n\0\nFROM t\n\n"s,
          "Error: invalid query\n", 1},
         {"a NUL byte at the end of the input", {"-"}, "SELECT 1\n\0"s, "Error: invalid query\n", 1},
+        // An empty line ends a query only outside literals, quoted names and
+        // comments; inside one it is part of the query.
+        {"an empty line in a literal", {"-"}, "SELECT 'a\\'\n\nDELETE FROM t\n\n'\n\n",
+         "SELECT E'a''\n\nDELETE FROM t\n\n'\n" + kThanks, 0},
+        {"an empty line in a literal after a doubled quote", {"--mysql", "-"}, "SELECT 'it''s\n\nx'\n\n",
+         "SELECT 'it''s\n\nx'\n" + kThanks, 0},
+        {"an empty line in a quoted name", {"-"}, "SELECT \"a\n\nb\" FROM t\n\n", "SELECT \"a\n\nb\" FROM t\n" + kThanks, 0},
+        {"an empty line in a nested block comment", {"-"}, "SELECT 1 /* a\n\n/* b */\n\n*/ + 2\n\nSELECT 3\n\n",
+         "SELECT 1 + 2\nSELECT 3\n" + kThanks, 0},
+        {"a quote in a line comment starts no literal", {"-"}, "SELECT 1 -- it's\n\nSELECT 2\n\n",
+         "SELECT 1\nSELECT 2\n" + kThanks, 0},
+        {"comment marks in a literal start no comment", {"-"}, "SELECT '-- /*'\n\nSELECT 2 /* it's */\n\n",
+         "SELECT '-- /*'\nSELECT 2\n" + kThanks, 0},
+        {"a literal ends at the quote after an escaped backslash", {"-"}, "SELECT 'a\\\\'\n\nSELECT 'b'\n\n",
+         "SELECT E'a\\\\'\nSELECT 'b'\n" + kThanks, 0},
+        {"a literal that never ends takes the rest of the input", {"-"}, "SELECT 'a\n\nSELECT 2\n\n",
+         "Unknow character\nError: invalid query\n", 1},
     };
     for (const auto& c : cases) {
         const ProgramRun result = run(c.arguments, c.input);
@@ -267,6 +221,16 @@ TEST(Program, StreamQueryLengthLimit) {
     EXPECT_EQ(accepted.status, 0);
     refused = run({"-"}, "SELECT b\n\nSELECT a" + std::string(100000, ' ') + "\n\nSELECT c\n\n");
     EXPECT_EQ(refused.output, "SELECT b\nQuery too long\n");
+    EXPECT_EQ(refused.status, 1);
+
+    // The empty lines inside a literal count like any other.
+    const std::string literal_at_limit = "SELECT '" + std::string(4085, '\n') + "'\n";
+    ASSERT_EQ(literal_at_limit.size(), 4095u);
+    accepted = run({"--mysql", "-"}, literal_at_limit + "\n");
+    EXPECT_EQ(accepted.output, literal_at_limit + kThanks);
+    EXPECT_EQ(accepted.status, 0);
+    refused = run({"-"}, "SELECT '" + std::string(4086, '\n') + "'\n\nSELECT c\n\n");
+    EXPECT_EQ(refused.output, "Query too long\n");
     EXPECT_EQ(refused.status, 1);
 }
 

@@ -118,10 +118,20 @@ TEST(SqlTokenizer, LiteralsAndNumbers) {
     expect_tokens({
         Case{"'it\\'s'", {{337, "'it\\'s'"}}},
         Case{"'' 'a\nb' '\xC3\xA9?'", {{337, "''"}, {337, "'a\nb'"}, {337, "'\xC3\xA9?'"}}},
-        // Two literals side by side are two tokens.
-        Case{"'a''b'", {{337, "'a'"}, {337, "'b'"}}},
-        // Without a later unescaped quote the literal runs to the last quote.
-        Case{"'a\\' x \\' y", {{337, "'a\\' x \\'"}, {336, "y"}}},
+        // Two quotes in a row are one quote of the literal, also after an
+        // escaped quote or an escaped backslash.
+        Case{"'a''b' 'O''Brien' '''' ''''''", {{337, "'a''b'"}, {337, "'O''Brien'"}, {337, "''''"}, {337, "''''''"}}},
+        Case{"'x\\'''y' 'a\\\\''b'", {{337, "'x\\'''y'"}, {337, "'a\\\\''b'"}}},
+        // A literal ends at the first quote that is neither escaped nor
+        // doubled: the quote after an escaped backslash ends it, and what
+        // follows is SQL, another literal's quotes included.
+        Case{"'x\\\\' AND s = ' OR 1=1 --'", {{337, "'x\\\\'"}, {259, ""}, {336, "s"}, {61, ""}, {337, "' OR 1=1 --'"}}},
+        Case{"'a\\\\', 'b'", {{337, "'a\\\\'"}, {44, ""}, {337, "'b'"}}},
+        Case{"'a\\\\\\\\'x", {{337, "'a\\\\\\\\'"}, {336, "x"}}},
+        // A backslash escapes any one byte: a line break, a high byte.
+        Case{"'a\\\nb' '\\\xC3\xA9'", {{337, "'a\\\nb'"}, {337, "'\\\xC3\xA9'"}}},
+        // Two literals with a blank between are two tokens.
+        Case{"'a' 'b'", {{337, "'a'"}, {337, "'b'"}}},
         Case{"1. 1.5 1.e5 1.5E+10 .5 .5e3 1e5 1E-5",
              {{339, "1."}, {339, "1.5"}, {339, "1.e5"}, {339, "1.5E+10"}, {339, ".5"}, {339, ".5e3"}, {339, "1e5"}, {339, "1E-5"}}},
         Case{"007 42", {{338, "007"}, {338, "42"}}},
@@ -193,8 +203,11 @@ TEST(SqlTokenizer, UnknownCharacterIsAnErrorToken) {
         {"\"\" a", {{kError, ""}}},
         {"a \"never closed", {{336, "a"}, {kError, ""}}},
         {"'never closed", {{kError, ""}}},
-        // The literal ends at the third quote; the fourth starts nothing.
-        {"'a\\\\' , 'b'", {{337, "'a\\\\' , '"}, {336, "b"}, {kError, ""}}},
+        // A literal whose every later quote is escaped or doubled has no end.
+        {"'a\\'", {{kError, ""}}},
+        {"'a\\' x \\' y", {{kError, ""}}},
+        {"'a\\\\\\'", {{kError, ""}}},
+        {"x 'a''", {{336, "x"}, {337, "'a'"}, {kError, ""}}},
     };
     for (const auto& [input, tokens] : cases) {
         const Scan result = scan(input);

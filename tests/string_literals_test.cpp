@@ -1,47 +1,43 @@
-// Every string literal that the input can hold, written by the postgresql
-// and mysql builders, must be read by its target as one literal that holds
-// exactly the characters the input's literal stands for (those MySQL reads
-// from it): no literal may end early and let the rest of it be read as SQL.
+// String literals end where MySQL ends them, and every translation holds
+// exactly the characters they stand for: no value may end its literal
+// early and let the rest be read as SQL, and no SQL may be taken into a
+// value.
 //
-// The readers below read a literal as each server does; the generated
+// The readers below read a literal as each server does. The generated
 // literals cover every short mix of quotes, backslashes and the characters
-// that MySQL's and PostgreSQL's escapes treat differently.
+// that MySQL's and PostgreSQL's escapes treat differently; the generated
+// statements hold values escaped as an application escapes them for MySQL,
+// made of quotes, backslashes, blank lines, comment marks and high bytes,
+// and go through every builder and through the program's stream mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kestrane.h"
+#include "program_run.h"
 
 namespace {
 
-// What the input's literal body stands for: MySQL's escapes (\% and \_
-// keep their backslash), every quote of the body a quote, and a backslash
-// with nothing after it a backslash.
-std::string meaning(std::string_view body) {
-    std::string chars;
-    for (std::size_t at = 0; at < body.size(); ++at) {
-        if (body[at] != '\\' || at + 1 == body.size()) {
-            chars += body[at];
-            continue;
-        }
-        const char escaped = body[++at];
-        switch (escaped) {
-            case '0': chars += '\0'; break;
-            case 'b': chars += '\b'; break;
-            case 'n': chars += '\n'; break;
-            case 'r': chars += '\r'; break;
-            case 't': chars += '\t'; break;
-            case 'Z': chars += '\x1a'; break;
-            case '%':
-            case '_': chars += '\\'; chars += escaped; break;
-            default: chars += escaped;
-        }
+// What MySQL reads from the escape \<escaped> (\% and \_ keep their
+// backslash, for LIKE).
+std::string mysql_escape_value(char escaped) {
+    switch (escaped) {
+        case '0': return std::string(1, '\0');
+        case 'b': return "\b";
+        case 'n': return "\n";
+        case 'r': return "\r";
+        case 't': return "\t";
+        case 'Z': return "\x1a";
+        case '%':
+        case '_': return std::string("\\") + escaped;
+        default: return std::string(1, escaped);
     }
-    return chars;
 }
 
 struct Read {
@@ -54,9 +50,9 @@ struct Read {
 using escape_reader = bool (*)(std::string_view text, std::size_t& at, std::string& chars);
 
 // A quoted literal read from `text` at `at`: a doubled quote is a quote, a
-// lone quote ends the literal, and a backslash that is not the text's last
-// character is handed to `escape` (a backslash is a character like any
-// other without it). Nothing when the literal does not end.
+// lone quote ends the literal, and a backslash is handed to `escape` (a
+// backslash is a character like any other without it). Nothing when the
+// literal does not end.
 std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_reader escape) {
     if (at >= text.size() || text[at] != '\'') return std::nullopt;
     Read read;
@@ -68,8 +64,8 @@ std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_r
         } else if (c == '\'') {
             read.end = at + 1;
             return read;
-        } else if (c == '\\' && escape != nullptr && at + 1 < text.size()) {
-            if (!escape(text, at, read.chars)) return std::nullopt;
+        } else if (c == '\\' && escape != nullptr) {
+            if (at + 1 == text.size() || !escape(text, at, read.chars)) return std::nullopt;
         } else {
             read.chars += c;
         }
@@ -77,10 +73,9 @@ std::optional<Read> read_literal(std::string_view text, std::size_t at, escape_r
     return std::nullopt;
 }
 
-// MySQL's escapes, those the input's literals mean.
+// MySQL's escapes (backslash escapes on, its default).
 bool mysql_escape(std::string_view text, std::size_t& at, std::string& chars) {
-    chars += meaning(text.substr(at, 2));
-    ++at;
+    chars += mysql_escape_value(text[++at]);
     return true;
 }
 
@@ -145,38 +140,59 @@ Translation translate(const std::string& query, const char* builder_name) {
     return translation;
 }
 
-// Every body of up to four pieces that the tokenizer reads as one literal:
-// each quote in it directly follows a backslash.
+// Every body of up to four pieces that MySQL reads as one literal: it
+// holds no quote but escaped and doubled ones, and no backslash at its end.
 std::vector<std::string> literal_bodies() {
     const std::vector<std::string> pieces = {"a", "\\", "'", "0", "%", "_", "Z", "x", "f", "1", "\"", "b"};
-    std::vector<std::string> bodies = {""};
+    std::vector<std::string> bodies;
     std::vector<std::string> shorter = {""};
     for (int length = 1; length <= 4; ++length) {
         std::vector<std::string> longer;
         for (const std::string& start : shorter)
-            for (const std::string& piece : pieces) {
-                const std::string body = start + piece;
-                if (piece == "'" && !start.ends_with('\\')) continue;
-                longer.push_back(body);
-            }
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        shorter = longer;
         bodies.insert(bodies.end(), longer.begin(), longer.end());
-        shorter = std::move(longer);
     }
+    std::erase_if(bodies, [](const std::string& body) {
+        const std::string literal = "'" + body + "'";
+        const std::optional<Read> read = mysql_read(literal, 0);
+        return !read || read->end != literal.size();
+    });
+    bodies.insert(bodies.begin(), "");
     return bodies;
+}
+
+// The body as the mysql builder writes it: as typed, but for each escaped
+// quote, which is written doubled.
+std::string with_doubled_quotes(std::string_view body) {
+    std::string written;
+    for (std::size_t at = 0; at < body.size(); ++at) {
+        if (body[at] == '\\' && at + 1 < body.size() && body[at + 1] == '\'') {
+            written += "''";
+            ++at;
+        } else if (body[at] == '\\') {
+            written += body.substr(at, 2);
+            ++at;
+        } else {
+            written += body[at];
+        }
+    }
+    return written;
 }
 
 TEST(StringLiterals, EveryTargetReadsTheLiteralWholeWithItsCharacters) {
     const std::vector<std::string> bodies = literal_bodies();
-    ASSERT_GT(bodies.size(), 10000u);
+    ASSERT_GT(bodies.size(), 5000u);
     const std::string select = "SELECT ";
     for (const std::string& body : bodies) {
         const std::string query = select + "'" + body + "'";
         SCOPED_TRACE(query);
-        const std::string chars = meaning(body);
+        const std::string chars = mysql_read("'" + body + "'", 0)->chars;
 
         const Translation mysql = translate(query, "mysql");
         ASSERT_EQ(mysql.code, 0);
-        ASSERT_TRUE(mysql.text.starts_with(select)) << mysql.text;
+        // Byte for byte as typed, but for the escaped quotes.
+        EXPECT_EQ(mysql.text, select + "'" + with_doubled_quotes(body) + "'");
         const std::optional<Read> mysql_literal = mysql_read(mysql.text, select.size());
         ASSERT_TRUE(mysql_literal.has_value()) << mysql.text;
         EXPECT_EQ(mysql_literal->end, mysql.text.size()) << mysql.text;
@@ -202,9 +218,158 @@ TEST(StringLiterals, EveryTargetReadsTheLiteralWholeWithItsCharacters) {
 
         // A literal without a backslash is written exactly as typed.
         if (body.find('\\') == std::string::npos) {
-            EXPECT_EQ(mysql.text, query);
             EXPECT_EQ(translate(query, "postgresql").text, query);
         }
+    }
+}
+
+/* ---- statements of escaped values ------------------------------------------ */
+
+// A value as an application writes it into a MySQL statement: each
+// backslash doubled and each quote after a backslash (what MySQL's own
+// escaping does with these two), or each quote doubled.
+std::string escaped_with_backslash(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        if (c == '\\' || c == '\'') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+std::string escaped_by_doubling(std::string_view value) {
+    std::string escaped;
+    for (const char c : value) {
+        escaped += c;
+        if (c == '\\' || c == '\'') escaped += c;
+    }
+    return escaped;
+}
+
+// Values of up to three pieces: quotes, backslashes, a blank line, the
+// comment marks, high bytes (a letter of two bytes in UTF-8, and a byte
+// that starts a letter of two bytes in GBK) and a plain letter; the empty
+// value and those of one piece come first.
+struct Values {
+    std::vector<std::string> all;
+    std::size_t short_ones = 0;
+};
+Values values() {
+    const std::vector<std::string> pieces = {"'", "\\", "\n\n", "--", "/*", "*/", "\xC3\xA9", "\xBF", "x"};
+    Values made{{""}, 0};
+    std::vector<std::string> shorter = {""};
+    for (int length = 1; length <= 3; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& start : shorter)
+            for (const std::string& piece : pieces) longer.push_back(start + piece);
+        shorter = longer;
+        made.all.insert(made.all.end(), longer.begin(), longer.end());
+        if (length == 1) made.short_ones = made.all.size();
+    }
+    return made;
+}
+
+// A statement that holds two values; its skeleton is the statement with
+// the placeholder '?' for each.
+std::string statement(const std::string& first, const std::string& second) {
+    return "SELECT '" + first + "' AS v, id FROM t WHERE s = '" + second + "' AND id > 1";
+}
+
+struct Statement {
+    std::string text;
+    std::vector<std::string> values;
+};
+
+// Every two values of at most one piece side by side, and each value beside
+// three others, first and second; each statement in both escapings.
+std::vector<Statement> statements_of_values() {
+    const Values made_values = values();
+    const std::vector<std::string>& all = made_values.all;
+    const std::size_t n = all.size();
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < made_values.short_ones; ++i)
+        for (std::size_t j = 0; j < made_values.short_ones; ++j) pairs.emplace_back(i, j);
+    for (std::size_t i = 0; i < n; ++i) {
+        pairs.emplace_back(i, i);
+        pairs.emplace_back(i, (i * 7 + 1) % n);
+        pairs.emplace_back(n - 1 - i, i);
+    }
+    std::vector<Statement> made;
+    for (const auto& [first, second] : pairs)
+        for (const auto escape : {escaped_with_backslash, escaped_by_doubling})
+            made.push_back({statement(escape(all[first]), escape(all[second])), {all[first], all[second]}});
+    return made;
+}
+
+// The literals of a translation read by `reader` in order, and the text
+// with the placeholder '?' in place of each. A literal starts at a quote,
+// or at an E before a quote where the reader reads escape strings.
+struct Skeleton {
+    std::string text;
+    std::vector<std::string> values;
+    bool read_whole = true;
+};
+
+Skeleton skeleton_of(std::string_view text, std::optional<Read> (*reader)(std::string_view, std::size_t)) {
+    Skeleton skeleton;
+    for (std::size_t at = 0; at < text.size();) {
+        const bool escape_string = reader == postgresql_read && (text[at] == 'E' || text[at] == 'e') &&
+                                   at + 1 < text.size() && text[at + 1] == '\'' &&
+                                   (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(');
+        if (text[at] != '\'' && !escape_string) {
+            skeleton.text += text[at++];
+            continue;
+        }
+        const std::optional<Read> literal = reader(text, at);
+        if (!literal) {
+            skeleton.read_whole = false;
+            return skeleton;
+        }
+        skeleton.text += "'?'";
+        skeleton.values.push_back(literal->chars);
+        at = literal->end;
+    }
+    return skeleton;
+}
+
+TEST(StringLiterals, StatementsOfEscapedValuesHoldExactlyThoseValues) {
+    const std::vector<Statement> statements = statements_of_values();
+    ASSERT_GT(statements.size(), 5000u);
+    const std::string placeholder_statement = statement("?", "?");
+    const struct {
+        const char* builder;
+        std::optional<Read> (*reader)(std::string_view, std::size_t);
+    } builders[] = {{"mysql", mysql_read}, {"postgresql", postgresql_read}, {"type_view", postgresql_read},
+                    {"tree", nullptr}};
+    for (const auto& target : builders) {
+        SCOPED_TRACE(target.builder);
+        const Translation expected = translate(placeholder_statement, target.builder);
+        ASSERT_EQ(expected.code, 0);
+        std::string stream_input, stream_output;
+        for (const Statement& made : statements) {
+            const Translation translation = translate(made.text, target.builder);
+            ASSERT_EQ(translation.code, 0) << made.text;
+            stream_input += made.text + "\n\n";
+            stream_output += translation.text + "\n";
+            if (target.reader == nullptr) {
+                // The tree view writes no literal text: the statement's
+                // shape is that of the placeholders'.
+                ASSERT_EQ(translation.text, expected.text) << made.text;
+                continue;
+            }
+            const Skeleton skeleton = skeleton_of(translation.text, target.reader);
+            ASSERT_TRUE(skeleton.read_whole) << made.text << "\n" << translation.text;
+            ASSERT_EQ(skeleton.text, expected.text) << made.text << "\n" << translation.text;
+            ASSERT_EQ(skeleton.values, made.values) << made.text << "\n" << translation.text;
+        }
+        // The stream mode ends each statement at the empty line after it,
+        // not at one inside a value, and so prints each translation.
+        const kestrane_test::ProgramRun run =
+            kestrane_test::run({std::string("--") + target.builder, "-"}, stream_input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.output == stream_output + "Thank you for using kestrane!\n")
+            << "the stream's output differs from the translations, first at byte "
+            << std::mismatch(run.output.begin(), run.output.end(), stream_output.begin(), stream_output.end()).first -
+                   run.output.begin();
     }
 }
 
