@@ -22,6 +22,7 @@
 #include "kestrane_date_format_parser.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
+#include "kestrane_plain_names.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ Outcome translate(std::string& query, int builder_id) {
     }
 
     const char* description = kestrane_get_error_description();
-    if (description == nullptr || std::strcmp(description, error_descriptions[-outcome.code]) != 0)
+    if (description == nullptr || std::strcmp(description, kestrane_error_descriptions[-outcome.code]) != 0)
         broken("description does not match the code", query);
 
     outcome.detail = kestrane_get_detailed_error_code();
