@@ -99,13 +99,12 @@ TEST(DateFormatTokenizer, EveryPatternIsOneToken) {
 }
 
 // A format of one byte: the one-letter patterns beat the plain-character
-// rule, the line break is no token, and every other byte is its own code,
-// bytes from 0x80 up included (as unsigned values).
+// rule, and every other byte is its own code, the line break and bytes
+// from 0x80 up included (as unsigned values).
 TEST(DateFormatTokenizer, EveryByteAloneIsAPatternOrItself) {
     for (int byte = 1; byte <= 255; ++byte) {
         std::vector<int> expected{byte};
         switch (byte) {
-            case '\n': expected.clear(); break;
             case 'I': expected = {1020}; break;
             case 'Y': expected = {1016}; break;
             case 'D': expected = {1040}; break;
@@ -172,11 +171,10 @@ TEST(DateFormatTokenizer, LongestMatchAndQuoting) {
         {"\"ab", {'"', 'a', 'b'}, {}},
         {"\"YYYY", {'"', 1013}, {}},
         {"\\\"a\"", {'"', 'a', '"'}, {}},
-        // Line breaks outside literals are skipped; a carriage return is not
-        // a line break.
-        {"YYYY\nMM", {1013, 1031}, {}},
-        {"\n\n", {}, {}},
-        {"a\r\n", {'a', '\r'}, {}},
+        // Line breaks and carriage returns are plain characters.
+        {"YYYY\nMM", {1013, '\n', 1031}, {}},
+        {"\n\n", {'\n', '\n'}, {}},
+        {"a\r\n", {'a', '\r', '\n'}, {}},
         // Bytes from 0x80 up are plain characters, one each.
         {"\xC3\xA9", {0xC3, 0xA9}, {}},
         {"%", {'%'}, {}},
@@ -268,21 +266,23 @@ TEST(DateFormatParser, NodeLists) {
     } cases[] = {
         // Nothing to make a node of.
         {"", ""},
-        {"\n\n", ""},
         {"th", ""},
-        {"thSP\n", ""},
+        {"thSP", ""},
+        // A line break is a plain character like any other.
+        {"\n\n", "[0,10,0] [0,10,0]"},
+        {"thSP\n", "[0,10,0]"},
         // Elements and plain characters in order.
         {"YYYY-MM-DD", "[0,1013,0] [0,45,0] [0,1031,0] [0,45,0] [0,1039,0]"},
         {"HH24:MI", "[0,1002,0] [0,58,0] [0,1003,0]"},
         {"Today", "[0,84,0] [0,111,0] [0,1034,0]"},
         {"hh", "[0,104,0] [0,104,0]"},
         // A prefix binds to the element right after it, be it a pattern or
-        // a plain character; a line break is nothing to bind to.
+        // a plain character, a line break included.
         {"FMDD", "[1101,1039,0]"},
         {"FXDD", "[1102,1039,0]"},
         {"FM-", "[1101,45,0]"},
         {"FM DD", "[1101,32,0] [0,1039,0]"},
-        {"FM\nDD", "[1101,1039,0]"},
+        {"FM\nDD", "[1101,10,0] [0,1039,0]"},
         {"FMDD FMMonth YYYY", "[1101,1039,0] [0,32,0] [1101,1026,0] [0,32,0] [0,1013,0]"},
         // A prefix followed by a literal, by another prefix or by nothing
         // stays a node without element.
@@ -296,7 +296,7 @@ TEST(DateFormatParser, NodeLists) {
         {"DDth", "[0,1039,1202]"},
         {"DDTH", "[0,1039,1201]"},
         {"DDthSP", "[0,1039,1203]"},
-        {"DD\nth", "[0,1039,1202]"},
+        {"DD\nth", "[0,1039,0] [0,10,1202]"},
         {"thDD", "[0,1039,0]"},
         {"-th", "[0,45,1202]"},
         {"\"a\"th", "[0,1000,1202,\"a\"]"},
@@ -414,8 +414,8 @@ TEST(DateFormatParser, BinaryGarbage) {
     EXPECT_EQ(describe(next.first), "[0,1013,0]");
 }
 
-// Nothing the tokenizer reads is written anywhere: not line breaks outside
-// literals, not characters without a rule of their own, not garbage.
+// Nothing the tokenizer reads is written anywhere: not line breaks, not
+// characters without a rule of their own, not garbage.
 TEST(DateFormatParser, WritesNothingToStandardOutputOrError) {
     const char* formats[] = {
         "YYYY\nMM\n", "\n", "FM\n\nDD", "\"a\nb\"\n", "\"unclosed\n", "\\\"\n", "\x01\x7f\xff\r\t\v\f", "{}[]?$`~",
@@ -431,7 +431,7 @@ TEST(DateFormatParser, WritesNothingToStandardOutputOrError) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(nodes, 2u + 0 + 1 + 1 + 9 + 1 + 7 + 8);
+    EXPECT_EQ(nodes, 4u + 1 + 3 + 2 + 10 + 2 + 7 + 8);
 }
 
 }  // namespace

@@ -195,8 +195,8 @@ TEST(MysqlDateFormat, ComposedFormats) {
         {"\"50%\"", "50%%", true},
         {"\\\"", "\"", true},
         {"\"ab", "\"ab", true},
-        // Line breaks: skipped outside a literal, kept inside.
-        {"YYYY\nMM", "%Y%m", true},
+        // Line breaks are kept, outside a literal as inside.
+        {"YYYY\nMM", "%Y\n%m", true},
         {"\"a\nb\"", "a\nb", true},
     };
     for (const auto& c : cases) {

@@ -217,14 +217,16 @@ TEST(MysqlAbsentFunctions, EachIsRefusedWithItsOwnCode) {
     }
 }
 
-// A line break outside double quotes is no part of the format; inside
-// them it is part of the literal. Nothing is written on standard output.
+// A line break of the format, typed or escaped, outside double quotes or
+// inside them, is copied into the text as PostgreSQL's to_char copies it.
+// Nothing is written on standard output.
 TEST(MysqlFunctionSlots, LineBreaksInToCharFormats) {
     const struct {
         const char* call;
         const char* text;
     } cases[] = {
-        {"to_char(DATE '2004-01-01', 'YYYY\nMM')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y%m')"},
+        {"to_char(DATE '2004-01-01', 'YYYY\nMM')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y\n%m')"},
+        {"to_char(DATE '2004-01-01', 'YYYY\\nMM')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y\n%m')"},
         {"to_char(DATE '2004-01-01', '\"a\nb\"')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'a\nb')"},
     };
     for (const auto& c : cases) {
