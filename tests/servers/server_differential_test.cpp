@@ -15,6 +15,7 @@
 
 #include "kestrane.h"
 #include "server_clients.h"
+#include "server_fixture.h"
 #include "server_results.h"
 
 namespace kestrane_servers {
@@ -22,32 +23,7 @@ namespace {
 
 /* ---- the servers (as the server suite finds them) -------------------------------- */
 
-std::string state_path() {
-    const char* path = std::getenv("KESTRANE_SERVERS_STATE");
-    return path != nullptr && *path != '\0' ? path : std::string(KESTRANE_SOURCE_DIR) + "/.servers";
-}
-
-bool servers_required() {
-    const char* required = std::getenv("KESTRANE_SERVERS_REQUIRED");
-    return required != nullptr && *required != '\0' && std::string(required) != "0";
-}
-
-class ServerDifferential : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string problem;
-        std::optional<Servers> found = find_servers(state_path(), problem);
-        if (found && servers_answer(*found, problem)) {
-            servers = *found;
-            return;
-        }
-        if (servers_required()) FAIL() << "the differential tests cannot reach their servers: " << problem;
-        GTEST_SKIP() << "SKIPPED: the differential tests need their servers (" << problem
-                     << "); run scripts/servers start first";
-    }
-
-    Servers servers;
-};
+class ServerDifferential : public ServerTest {};
 
 /* The mysql translation of a statement; nullopt when it is refused. */
 std::optional<std::string> mysql_text(const std::string& statement, int& code) {

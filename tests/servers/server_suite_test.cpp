@@ -23,6 +23,7 @@
 
 #include "kestrane.h"
 #include "server_clients.h"
+#include "server_fixture.h"
 #include "server_results.h"
 
 namespace kestrane_servers {
@@ -30,47 +31,7 @@ namespace {
 
 /* ---- the servers -------------------------------------------------------------- */
 
-std::string state_path() {
-    const char* path = std::getenv("KESTRANE_SERVERS_STATE");
-    return path != nullptr && *path != '\0' ? path : std::string(KESTRANE_SOURCE_DIR) + "/.servers";
-}
-
-/* CI sets this: there a missing server fails the suite instead of skipping it. */
-bool servers_required() {
-    const char* required = std::getenv("KESTRANE_SERVERS_REQUIRED");
-    return required != nullptr && *required != '\0' && std::string(required) != "0";
-}
-
-/* The servers, looked up once; nullopt with the reason when there are none. */
-const std::optional<Servers>& the_servers(std::string& problem) {
-    static std::string found_problem;
-    static const std::optional<Servers> servers = [] {
-        std::optional<Servers> found = find_servers(state_path(), found_problem);
-        if (found && !servers_answer(*found, found_problem)) found.reset();
-        return found;
-    }();
-    problem = found_problem;
-    return servers;
-}
-
-class ServerSuite : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string problem;
-        const std::optional<Servers>& found = the_servers(problem);
-        if (found) {
-            servers = *found;
-            return;
-        }
-        if (servers_required())
-            FAIL() << "the server suite cannot reach its servers: " << problem
-                   << "\n(scripts/servers start installs and starts them; see its output for what went wrong)";
-        GTEST_SKIP() << "SKIPPED: the server suite needs its servers (" << problem
-                     << "); run scripts/servers start first";
-    }
-
-    Servers servers;
-};
+class ServerSuite : public ServerTest {};
 
 /* ---- translating ----------------------------------------------------------------- */
 

@@ -1,0 +1,64 @@
+/*
+ * The fixture of every test that runs statements on the servers: the
+ * servers that scripts/servers started, looked up once per run. Without
+ * them a test is skipped, or fails where KESTRANE_SERVERS_REQUIRED is set
+ * (CI), saying why.
+ */
+#ifndef KESTRANE_SERVER_FIXTURE_H
+#define KESTRANE_SERVER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "server_clients.h"
+
+namespace kestrane_servers {
+
+inline std::string state_path() {
+    const char* path = std::getenv("KESTRANE_SERVERS_STATE");
+    return path != nullptr && *path != '\0' ? path : std::string(KESTRANE_SOURCE_DIR) + "/.servers";
+}
+
+/* CI sets this: there a missing server fails the tests instead of skipping them. */
+inline bool servers_required() {
+    const char* required = std::getenv("KESTRANE_SERVERS_REQUIRED");
+    return required != nullptr && *required != '\0' && std::string(required) != "0";
+}
+
+/* The servers, looked up once; nullopt with the reason when there are none. */
+inline const std::optional<Servers>& the_servers(std::string& problem) {
+    static std::string found_problem;
+    static const std::optional<Servers> servers = [] {
+        std::optional<Servers> found = find_servers(state_path(), found_problem);
+        if (found && !servers_answer(*found, found_problem)) found.reset();
+        return found;
+    }();
+    problem = found_problem;
+    return servers;
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string problem;
+        const std::optional<Servers>& found = the_servers(problem);
+        if (found) {
+            servers = *found;
+            return;
+        }
+        if (servers_required())
+            FAIL() << "the server tests cannot reach their servers: " << problem
+                   << "\n(scripts/servers start installs and starts them; see its output for what went wrong)";
+        GTEST_SKIP() << "SKIPPED: the server tests need their servers (" << problem
+                     << "); run scripts/servers start first";
+    }
+
+    Servers servers;
+};
+
+}  // namespace kestrane_servers
+
+#endif
