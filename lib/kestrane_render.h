@@ -274,21 +274,6 @@ build_result* render_leaf(Node* node, leaf_text (*write)(Node*)) {
     return result.finish(std::move(written.written));
 }
 
-/* Heap arrays for the library's own bookkeeping, allocated like everything
- * else with the checked allocation (an exhausted heap ends the process
- * rather than throwing through the C interface). */
-template <typename T>
-struct checked_allocator {
-    using value_type = T;
-    checked_allocator() = default;
-    template <typename U>
-    checked_allocator(const checked_allocator<U>&) {}
-    T* allocate(std::size_t count) { return static_cast<T*>(checked_malloc(count * sizeof(T))); }
-    void deallocate(T* pointer, std::size_t) { std::free(pointer); }
-    template <typename U>
-    bool operator==(const checked_allocator<U>&) const { return true; }
-};
-
 /*
  * A stack of records, for the loops that walk a list or a chain as long as
  * the statement. The first few records sit in the stack object itself, so
