@@ -79,7 +79,7 @@ bool open_parentheses(builder*, kestrane::spine::level& at, slot_result&) {
 }
 void close_parentheses(builder*, kestrane::spine::level& at, slot_result&, text& inner, int inner_type) {
     at.node->sql_type = inner_type;
-    inner.prepend("(").append(")");
+    inner.parenthesize();
 }
 
 /* Whether a cast's type code names a type: a type name this library does
@@ -106,7 +106,7 @@ void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text&
         inner = text();
         return;
     }
-    inner.prepend("CAST(").append(" AS ").append(kestrane_type_to_string(cast->type)).append(")");
+    inner.prepend("CAST(").append(" AS ").append(kestrane_type_to_string(cast->type)).append(")").bind({});
     at.node->sql_type = cast->sql_type;
 }
 

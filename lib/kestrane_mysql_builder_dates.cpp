@@ -35,11 +35,15 @@ struct date_field {
     std::string_view interval;
 };
 
-char* render_field(date_field field, const char* value, int type) {
+/* The field's form with the value put in, in parentheses where the form's
+ * operators would read it otherwise: `value` binds as its rendering left
+ * it. */
+text render_field(date_field field, const text& value, int type) {
     const std::string_view form = type == KESTRANE_TYPE_INTERVAL ? field.interval : field.plain;
-    if (form.empty()) return nullptr;
-    std::array<text, 1> operand{text::copy(value == nullptr ? "" : value)};
-    return mysql::fill(form, operand).release();
+    if (form.empty()) return text();
+    std::array<text, 1> operand{text::copy(value.present() ? value.view().data() : "")};
+    operand[0].bind(value.bound());
+    return mysql::fill(form, operand);
 }
 
 /* date_trunc: the DATE_FORMAT format that zeroes everything below a field.
@@ -59,7 +63,7 @@ constexpr std::array<trunc_format, 7> kTruncFormats{{
     {"year", "%Y-01-01 00:00:00"},
 }};
 
-char* extract_date(std::string_view field, const char* value, int type);
+text extract_date(std::string_view field, const text& value, int type);
 
 /* The end shared by date_part and EXTRACT: the MySQL expression of the
  * field `word` of the rendered value. The call's type is written whatever
@@ -67,7 +71,7 @@ char* extract_date(std::string_view field, const char* value, int type);
 build_result* finish_field(slot_result& result, node_function_call* node, std::string_view word, const text& value,
                            int value_type) {
     node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
-    text written = text::adopt(extract_date(word, value.view().data(), value_type));
+    text written = extract_date(word, value, value_type);
     if (!written.present()) return mysql::fail(result, detailed::date_part_field);
     return result.finish(std::move(written));
 }
@@ -76,9 +80,10 @@ build_result* finish_field(slot_result& result, node_function_call* node, std::s
 
 extern "C" {
 
-#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, interval)           \
-    char* _kestrane_mysql_extract_date_##word(const char* value, int type) { \
-        return render_field(date_field{plain, interval}, value, type);       \
+#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, interval)                                 \
+    char* _kestrane_mysql_extract_date_##word(const char* value, int type) {                       \
+        return render_field(date_field{plain, interval}, text::copy(value == nullptr ? "" : value), type) \
+            .release();                                                                              \
     }
 KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_RENDERER)
 #undef KESTRANE_MYSQL_DATE_FIELD_RENDERER
@@ -89,9 +94,9 @@ namespace {
 
 struct field_renderer {
     std::string_view word;
-    char* (*render)(const char*, int);
+    date_field forms;
 };
-#define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, interval) field_renderer{#word, _kestrane_mysql_extract_date_##word},
+#define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, interval) field_renderer{#word, date_field{plain, interval}},
 constexpr std::array kFieldRenderers{KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_ENTRY)};
 #undef KESTRANE_MYSQL_DATE_FIELD_ENTRY
 
@@ -117,10 +122,10 @@ bool render_field_and_value(slot_result& result, builder* self, node_function_ca
 /* The field dispatch and the truncation, on the field word as the slots
  * have it (a piece of a rendered text) and a value text that is never
  * NULL (a value without text leaves its places empty). */
-char* extract_date(std::string_view field, const char* value, int type) {
+text extract_date(std::string_view field, const text& value, int type) {
     for (const field_renderer& renderer : kFieldRenderers)
-        if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
-    return nullptr;
+        if (equals_ignore_case(field, renderer.word)) return render_field(renderer.forms, value, type);
+    return text();
 }
 
 char* trunc_date(std::string_view field, std::string_view value) {
@@ -139,7 +144,7 @@ extern "C" {
 
 char* _kestrane_mysql_extract_date(const char* field, const char* value, int type) {
     if (field == nullptr) return nullptr;
-    return extract_date(field, value == nullptr ? "" : value, type);
+    return extract_date(field, text::copy(value == nullptr ? "" : value), type).release();
 }
 
 char* _kestrane_mysql_trunc_date(const char* field, const char* value) {

@@ -178,6 +178,8 @@ public:
     text take(build_result* child) {
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
+        if (child == rendering.handed_record && child->query == rendering.handed_text)
+            taken.bind(rendering.handed_binding);
         if (child->build_result != 0) fail(child->build_result);
         drop_result(child);
         return taken;
@@ -238,10 +240,16 @@ public:
         return std::exchange(result_, nullptr);
     }
 
-    /* Hands the record out with `rendered` as its text. */
+    /* Hands the record out with `rendered` as its text, telling the slot
+     * that takes it over how the text binds. */
     build_result* finish(text rendered) {
+        const binding bound = rendered.bound();
         result_->query = rendered.release();
-        return release();
+        build_result* handed = release();
+        rendering.handed_record = handed;
+        rendering.handed_text = handed->query;
+        rendering.handed_binding = bound;
+        return handed;
     }
 
 private:
