@@ -747,7 +747,10 @@ expression:
   | expression "!~" expression { $$ = operation(OPERATOR(not_regex), $1, $3); }
   | expression "!~*" expression { $$ = operation(OPERATOR(not_iregex), $1, $3); }
   | "!!" expression %prec UNARY_MINUS { $$ = operation(OPERATOR(factorial), $2); }
-  | expression '!' { $$ = operation(OPERATOR(factorial), $1); }
+  | expression '!' {
+        node_expression* factorial = operator_node(OPERATOR(factorial), $1, nullptr, nullptr);
+        $$ = kestrane::escapes::operator_built(kestrane::escapes::postfix_factorial_built(factorial));
+    }
   | expression '&' expression { $$ = operation(OPERATOR(bitwise_and), $1, $3); }
   | expression '|' expression { $$ = operation(OPERATOR(bitwise_or), $1, $3); }
   | expression '#' expression { $$ = operation(OPERATOR(bitwise_xor), $1, $3); }

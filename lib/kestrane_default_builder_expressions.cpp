@@ -4,9 +4,10 @@
  *
  * The expression slot is the hub of every expression: it writes a leaf or
  * a parenthesised sub-expression itself and hands an operator node on, node
- * and all, to the operator slot that the node's operator name picks. No
- * parentheses are ever added: the input's own parentheses are
- * parenthesised-expression nodes and come back as they were.
+ * and all, to the operator slot that the node's operator name picks. The
+ * input's own parentheses are parenthesised-expression nodes and come back
+ * as they were; the operator slots add others only where their forms need
+ * them.
  */
 #include <utility>
 

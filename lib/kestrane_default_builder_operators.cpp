@@ -3,9 +3,12 @@
  *
  * Every operator is one row of the operator list (name, form, piece, rule),
  * and every form is written by one function below; the 45 slot functions
- * are expanded from the list. The pieces carry their own blanks and no
- * parentheses are added, so the output keeps exactly the grouping of the
- * input's parentheses.
+ * are expanded from the list. The pieces carry their own blanks. The tree
+ * groups the operators as PostgreSQL reads the input, so written as typed
+ * they read back the same; an operand goes in parentheses only where a
+ * piece written otherwise than typed (LIKE for ~~) would be read otherwise,
+ * or where the target would not read two operators side by side (see
+ * kestrane_render_binding.h).
  */
 #include <array>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,12 @@ bool is_holder(const node_expression* node) {
            node->expression_1 != nullptr;
 }
 
+bool is_postfix_factorial(const node_expression* node);
+
 operand_places places_of(const node_expression* node) {
     if (node == nullptr) return operand_places::inside;
     if (is_holder(node)) return operand_places::holder;
+    if (is_postfix_factorial(node)) return operand_places::postfix;
     if (node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
         node->const_generic == nullptr && node->case_expression == nullptr && node->operator_ == nullptr &&
         node->expression_1 == nullptr)
@@ -106,13 +110,28 @@ bool is_similar(const node_expression* node) {
 struct parse_state {
     int held = 0;
     int open_required = 0;
+    /* Operators that a search for a taker went through in vain, with all
+     * they hold: nothing in them can take an ESCAPE (their operands stay as
+     * they are, and no pattern operator gains one it lost), so no later
+     * search goes into them again. */
+    std::unordered_set<const node_expression*, std::hash<const node_expression*>,
+                       std::equal_to<const node_expression*>, checked_allocator<const node_expression*>>
+        searched;
     list<node_expression*> required;
     /* The symbol operators (~~ ~~* !~~*) that took an ESCAPE held in
      * their pattern; a keyword operator whose pattern ends with one takes
      * it from them. */
     list<node_expression*> symbols_escaped;
+    /* The factorials written after an operand while an ESCAPE was held. */
+    list<const node_expression*> postfix_factorials;
 };
 parse_state state;
+
+bool is_postfix_factorial(const node_expression* node) {
+    for (const node_expression* factorial : state.postfix_factorials)
+        if (factorial == node) return true;
+    return false;
+}
 
 bool listed(const list<node_expression*>& nodes, const node_expression* node) {
     for (const node_expression* listed_node : nodes)
@@ -137,6 +156,12 @@ void rejoin(const list<step>& path, node_expression* holder) {
     }
 }
 
+/* An operator whose operands are about to change: a search that went
+ * through it in vain says nothing of what it will hold. Every operator
+ * above it whose operands change too is on the same path, so no search
+ * skips a taker that moves below one of them. */
+void forget_searched(const node_expression* node) { state.searched.erase(node); }
+
 /*
  * A tree split where an ESCAPE is held: the text before the ESCAPE (the
  * operators whose text the path ends, and what the holder holds), and the
@@ -150,6 +175,7 @@ struct split {
     split(const list<step>& path, node_expression* holder) {
         node_expression** attach = &before;
         for (const step& at : path) {
+            forget_searched(at.node);
             if (at.via_first) {
                 after.push_back(at.node);
             } else {
@@ -171,6 +197,8 @@ struct split {
 
 /* Frees the holder of an ESCAPE that has been placed. */
 void release_holder(node_expression* holder) {
+    /* Its record may serve a node made later. */
+    forget_searched(holder);
     holder->expression_1 = nullptr;
     holder->escape = nullptr;
     kestrane_node_expression_free(holder);
@@ -309,9 +337,11 @@ public:
         node_expression* pattern_text = taker->expression_2;
         node_expression* below = taker;
         node_expression* top = taker;
+        forget_searched(taker);
         for (int at = found_; visited_[static_cast<std::size_t>(at)].parent >= 0;) {
             const visit& step = visited_[static_cast<std::size_t>(at)];
             node_expression* parent = visited_[static_cast<std::size_t>(step.parent)].node;
+            forget_searched(parent);
             if (step.via_first) {
                 *first_operand(parent) = pattern_text;
                 pattern_text = parent;
@@ -365,14 +395,28 @@ private:
                 }
                 continue;
             }
+            node_expression* node = next.at.node;
+            if (state.searched.contains(node)) continue;
             const int index = static_cast<int>(visited_.size());
             visited_.push_back(next.at);
-            node_expression* node = next.at.node;
             if (node_expression** first = searched_first(node); first != nullptr && *first != nullptr)
                 todo.push_back({{*first, index, true}, -1});
             todo.push_back({{}, index});
             if (node_expression** last = last_operand(node); last != nullptr && *last != nullptr)
                 todo.push_back({{*last, index, false}, -1});
+        }
+        if (found_ >= 0) return;
+        /* Nothing took it: every operator gone through holds nothing that
+         * could, but for those on the right edge, which a split of the text
+         * at an ESCAPE may have cut short of what follows it. */
+        for (const visit& seen : visited_)
+            if (!on_right_edge(seen)) state.searched.insert(seen.node);
+    }
+
+    bool on_right_edge(const visit& seen) const {
+        for (const visit* at = &seen;; at = &visited_[static_cast<std::size_t>(at->parent)]) {
+            if (at->parent < 0) return true;
+            if (at->via_first) return false;
         }
     }
 
@@ -528,8 +572,15 @@ bool each_standing_expression(node_main* statement, Visit visit) {
 void begin_parse() {
     state.held = 0;
     state.open_required = 0;
+    state.searched.clear();
     state.required.clear();
     state.symbols_escaped.clear();
+    state.postfix_factorials.clear();
+}
+
+node_expression* postfix_factorial_built(node_expression* node) {
+    if (state.held > 0) state.postfix_factorials.push_back(node);
+    return node;
 }
 
 void required_pattern_opened() { ++state.open_required; }
@@ -543,15 +594,116 @@ node_expression* hold(node_expression* written, node_escape* escape) {
     return holder;
 }
 
-node_expression* operator_built(node_expression* node) {
-    if (state.held == 0 || state.open_required > 0 || !state.required.empty()) return node;
+namespace {
+
+bool settling() { return state.held > 0 && state.open_required == 0 && state.required.empty(); }
+
+/* The operands of `node` that its text goes on after. */
+void settle_operands(node_expression* node) {
     if (node_expression** first = first_operand(node)) settle_end(first);
     if (places_of(node) == operand_places::range) settle_end(&node->expression_2);
-    return node;
 }
 
+}  // namespace
+
+/* The first ESCAPE held inside the operand after the operator `node`, at
+ * the end of what that operand begins with (a LIKE b <= c ESCAPE 'x' + d:
+ * the text goes on after it in the operand), and the path to it; NULL for
+ * none, and for one at the very end of the operand, which waits for a
+ * pattern operator that may hold the whole of it. */
+node_expression* held_inside_last(node_expression* node, list<step>& path) {
+    node_expression** last = last_operand(node);
+    if (last == nullptr) return nullptr;
+    path.assign(1, {node, false});
+    for (node_expression* at = *last; at != nullptr;) {
+        if (is_holder(at)) {
+            if (path.size() == 1) return nullptr;
+            /* An ESCAPE held at the end of what it holds comes first. */
+            list<step> inside;
+            node_expression* deepest = last_holder(at, inside);
+            path.insert(path.end(), inside.begin(), inside.end());
+            return deepest;
+        }
+        node_expression** first = first_operand(at);
+        if (first == nullptr) return nullptr;
+        path.push_back({at, true});
+        at = *first;
+    }
+    return nullptr;
+}
+
+node_expression* operator_built(node_expression* node) {
+    node_expression* root = node;
+    list<step> path;
+    for (bool placed = true; placed && settling();) {
+        settle_operands(root);
+        node_expression* holder = held_inside_last(root, path);
+        placed = holder != nullptr && place_held(&root, path, holder);
+    }
+    return root;
+}
+
+namespace {
+
+/* Gives the held ESCAPE at the end of `path` to the pattern operator
+ * path[taker], whose pattern it ends: the holders between them hold later
+ * ESCAPE parts, which move above the operator, into the place `slot`. */
+void give_to(node_expression** slot, const list<step>& path, std::size_t taker, node_expression* holder) {
+    node_expression* pattern_operator = path[taker].node;
+    const list<step> inside(path.begin() + static_cast<std::ptrdiff_t>(taker) + 1, path.end());
+    split parts(inside, holder);
+    pattern_operator->expression_2 = parts.before;
+    pattern_operator->escape = holder->escape;
+    release_holder(holder);
+    *slot = parts.wrap(pattern_operator);
+}
+
+/*
+ * A !~~ just built, while ESCAPE parts are held in its pattern: each, in
+ * the order of the text, ends the pattern of the innermost pattern
+ * operator without ESCAPE whose pattern it ends (later ESCAPE parts and
+ * nothing else following it there), or else that of the !~~, as long as
+ * it has none. What is left is placed with the statement.
+ */
+node_expression* required_built(node_expression* node) {
+    node_expression* root = node;
+    list<step> path;
+    while (state.held > 0) {
+        node_expression* holder = first_holder(node->expression_2, path);
+        if (holder == nullptr) break;
+        std::size_t taker = path.size();
+        for (std::size_t i = path.size(); i-- > 0;) {
+            if (!path[i].via_first ? takes_escape(path[i].node) : false) {
+                taker = i;
+                break;
+            }
+            if (path[i].via_first && !is_holder(path[i].node)) break;
+        }
+        if (taker < path.size()) {
+            node_expression** slot = taker == 0 ? &node->expression_2
+                                                : (path[taker - 1].via_first ? first_operand(path[taker - 1].node)
+                                                                             : last_operand(path[taker - 1].node));
+            give_to(slot, path, taker, holder);
+            continue;
+        }
+        if (node->escape != nullptr) break;
+        list<step> whole{{node, false}};
+        whole.insert(whole.end(), path.begin(), path.end());
+        give_to(&root, whole, 0, holder);
+    }
+    if (node->escape == nullptr) state.required.push_back(node);
+    return root;
+}
+
+}  // namespace
+
 node_expression* pattern_built(node_expression* node, pattern_form form) {
-    operator_built(node);
+    if (settling()) settle_operands(node);
+    const bool required = form == pattern_form::escape_required;
+    /* In the pattern of a !~~, which runs on to its ESCAPE, the !~~ decides
+     * what each ESCAPE ends once it is built. */
+    if (!required && state.open_required > 0) return node;
+    if (required && state.held > 0) return required_built(node);
     node_expression* result = node;
     list<step> path;
     node_expression* holder = state.held > 0 ? first_holder(node->expression_2, path) : nullptr;
@@ -564,18 +716,21 @@ node_expression* pattern_built(node_expression* node, pattern_form form) {
         release_holder(holder);
         result = parts.wrap(node);
         if (form == pattern_form::symbol) state.symbols_escaped.push_back(node);
-    } else if (form == pattern_form::keyword && !state.symbols_escaped.empty()) {
-        /* An ESCAPE that a symbol operator on the right edge of the
-         * pattern took ends the keyword's pattern instead. */
+    } else if (form == pattern_form::escape_required ||
+               (form == pattern_form::keyword && !state.symbols_escaped.empty())) {
+        /* The ESCAPE that ends the pattern, where a pattern operator on its
+         * right edge took it: a symbol operator gives it to a keyword, whose
+         * pattern it ends as PostgreSQL reads it; and any gives it to !~~,
+         * which has no form without one. */
         node_expression* edge = node->expression_2;
         while (edge != nullptr && !(is_pattern(edge) && edge->escape != nullptr)) {
             node_expression** last = last_operand(edge);
             edge = last == nullptr ? nullptr : *last;
         }
-        if (edge != nullptr && listed(state.symbols_escaped, edge))
+        if (edge != nullptr && (form == pattern_form::escape_required || listed(state.symbols_escaped, edge)))
             node->escape = std::exchange(edge->escape, nullptr);
     }
-    if (form == pattern_form::escape_required && node->escape == nullptr) state.required.push_back(node);
+    if (required && node->escape == nullptr) state.required.push_back(node);
     return result;
 }
 

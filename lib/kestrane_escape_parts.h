@@ -41,6 +41,11 @@ node_expression* hold(node_expression* written, node_escape* escape);
  * that now stands for it. */
 node_expression* operator_built(node_expression* node);
 
+/* A factorial written after its operand (a !): where its operand ends
+ * with a held ESCAPE, it follows that ESCAPE, which the prefix form !! a
+ * of the same operator would not. */
+node_expression* postfix_factorial_built(node_expression* node);
+
 /* How a pattern operator was written: a keyword (LIKE, ILIKE, SIMILAR TO
  * and their negations), a symbol (~~, ~~*, !~~*), or !~~, which must have
  * an ESCAPE. */
