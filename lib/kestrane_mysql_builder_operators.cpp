@@ -116,7 +116,7 @@ std::pair<binding, binding> end_operands(const form_reading& reading, std::span<
  * before anything of it is copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
-    const form_reading reading = read_form(mysql_grammar, form);
+    const form_reading& reading = read_form_once(mysql_grammar, form);
     const auto [start, end] = end_operands(reading, operands);
     text filled;
     std::size_t at = 0;
@@ -142,7 +142,7 @@ void fill_around(std::string_view form, std::span<text> operands, std::size_t ho
     const char mark[] = {'$', static_cast<char>('1' + hole), '\0'};
     const std::size_t at = form.find(mark);
     if (at != std::string_view::npos && form.find(mark, at + 2) == std::string_view::npos) {
-        const form_reading reading = read_form(mysql_grammar, form);
+        const form_reading& reading = read_form_once(mysql_grammar, form);
         std::swap(operands[hole], inner);
         const auto [start, end] = end_operands(reading, operands);
         std::swap(operands[hole], inner);

@@ -178,8 +178,10 @@ public:
     text take(build_result* child) {
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
-        if (child == rendering.handed_record && child->query == rendering.handed_text)
-            taken.bind(rendering.handed_binding);
+        if (child == rendering.handed_record) {
+            if (child->query == rendering.handed_text) taken.bind(rendering.handed_binding);
+            rendering.handed_record = nullptr;
+        }
         if (child->build_result != 0) fail(child->build_result);
         drop_result(child);
         return taken;
@@ -246,9 +248,15 @@ public:
         const binding bound = rendered.bound();
         result_->query = rendered.release();
         build_result* handed = release();
-        rendering.handed_record = handed;
-        rendering.handed_text = handed->query;
-        rendering.handed_binding = bound;
+        /* Most texts bind as atoms, which any text taken over without a
+         * word here does. */
+        if (bound.left != atomic || bound.right != atomic) {
+            rendering.handed_record = handed;
+            rendering.handed_text = handed->query;
+            rendering.handed_binding = bound;
+        } else {
+            rendering.handed_record = nullptr;
+        }
         return handed;
     }
 

@@ -300,6 +300,31 @@ std::size_t tokenize(std::string_view form, std::array<token, Capacity>& tokens)
 
 }  // namespace
 
+const form_reading& read_form_once(const grammar& target, std::string_view form) {
+    /* The forms are few and short, and each is filled over and over: the
+     * readings of the latest ones are kept, by the form's text, in a small
+     * table of this thread's. */
+    struct kept {
+        const grammar* target = nullptr;
+        std::size_t size = 0;
+        char text[160];
+        form_reading reading;
+    };
+    static thread_local std::array<kept, 32> table;
+    thread_local static form_reading uncached;
+    if (form.size() > sizeof(kept::text)) return uncached = read_form(target, form);
+    std::size_t hash = form.size() * 31 + static_cast<std::size_t>(&target == &mysql_grammar);
+    for (char c : form) hash = hash * 131 + static_cast<unsigned char>(c);
+    kept& slot = table[hash % table.size()];
+    if (slot.target != &target || slot.size != form.size() || form.compare(0, form.size(), slot.text, slot.size) != 0) {
+        slot.target = &target;
+        slot.size = form.size();
+        std::copy(form.begin(), form.end(), slot.text);
+        slot.reading = read_form(target, form);
+    }
+    return slot.reading;
+}
+
 form_reading read_form(const grammar& target, std::string_view form) {
     std::array<token, 96> tokens{};
     const std::size_t count = tokenize(form, tokens);

@@ -187,6 +187,9 @@ struct form_reading {
 
 form_reading read_form(const grammar& target, std::string_view form);
 
+/* The same, read once for every form filled over and over. */
+const form_reading& read_form_once(const grammar& target, std::string_view form);
+
 
 }  // namespace kestrane
 

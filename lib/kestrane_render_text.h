@@ -63,12 +63,13 @@ struct rendering_state {
     std::size_t cap = KESTRANE_OUTPUT_CAP_BASE;
     int stopped = 0;
     std::size_t slots = 0; /* the library's slot functions running now */
-    /* The record a library slot handed out last, its text and how that
-     * text binds: a record passes through the C interface, which has no
-     * place for the binding, and the slot that takes the record over finds
-     * it here. A record made anywhere else (kestrane_build_result_create)
-     * clears it, so a record that a builder of the caller's makes or
-     * changes binds as an atom. */
+    /* The record a library slot handed out last, when its text does not
+     * bind as an atom, that text and how it binds: a record passes through
+     * the C interface, which has no place for the binding, and the slot
+     * that takes the record over finds it here (and clears it). A record
+     * handed out as an atom, or made anywhere else
+     * (kestrane_build_result_create), clears it too, so a record that a
+     * builder of the caller's makes or changes binds as an atom. */
     const void* handed_record = nullptr;
     const char* handed_text = nullptr;
     binding handed_binding;

@@ -55,9 +55,7 @@ build_result* kestrane_expression_type_view_builder(builder* self, node_expressi
     annotated.append(" ) ");
     result->query = annotated.release();
     /* In its annotation the text binds as an atom. */
-    kestrane::rendering.handed_record = result;
-    kestrane::rendering.handed_text = result->query;
-    kestrane::rendering.handed_binding = kestrane::binding{};
+    if (kestrane::rendering.handed_record == result) kestrane::rendering.handed_record = nullptr;
     return result;
 }
 
