@@ -5,7 +5,7 @@
  *
  * The order of the productions is part of the grammar's meaning: a
  * reduce/reduce conflict goes to the production written first. They are
- * numbered 1 to 205 in the order written here; do not reorder them.
+ * numbered 1 to 202 in the order written here; do not reorder them.
  *
  * Every list is built left-recursively, so the node that the parent
  * receives holds the last item and points to the list before it.
