@@ -1,5 +1,5 @@
 // Scaling: whole translations (parse and render) of statements from 1 KB
-// to 1 MB, of seven shapes that grow without bound, through each of the four
+// to 1 MB, of eight shapes that grow without bound, through each of the four
 // builders. The time per byte of statement must stay flat across the
 // range: a shape whose time grows faster than its length has a join, a
 // rescan or an allocation that repeats per level.
@@ -80,6 +80,17 @@ std::string argument_list(std::size_t size) {
     return query + ") FROM t";
 }
 
+// SELECT column_0 ~~ 'pattern 1' || column_1 ~~ 'pattern 2' || ... FROM t, one
+// left-leaning chain of operators of one level, which the PostgreSQL output
+// writes with parentheses at every link: the LIKE written for `~~` ranks
+// below `||`.
+std::string operator_mix(std::size_t size) {
+    std::string query = "SELECT " + column(0);
+    for (std::size_t i = 1; query.size() < size; ++i)
+        query += " ~~ 'pattern " + std::to_string(i) + "' || " + column(i);
+    return query + " FROM t";
+}
+
 void translate(benchmark::State& state, shape_function shape, int builder) {
     kestrane_init();
     std::string query = shape(static_cast<std::size_t>(state.range(0)));
@@ -117,7 +128,7 @@ struct named_shape {
 constexpr named_shape kShapes[] = {
     {"select_list", select_list}, {"or_chain", or_chain},   {"nesting", nesting},
     {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
-    {"first_argument_nesting", first_argument_nesting},
+    {"first_argument_nesting", first_argument_nesting}, {"operator_mix", operator_mix},
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 

@@ -44,6 +44,21 @@ T* allocate_zeroed() {
     return static_cast<T*>(std::memset(record, 0, sizeof(T)));
 }
 
+/* Heap arrays for the library's own bookkeeping, allocated like everything
+ * else with the checked allocation (an exhausted heap ends the process
+ * rather than throwing through the C interface). */
+template <typename T>
+struct checked_allocator {
+    using value_type = T;
+    checked_allocator() = default;
+    template <typename U>
+    checked_allocator(const checked_allocator<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(checked_malloc(count * sizeof(T))); }
+    void deallocate(T* pointer, std::size_t) { std::free(pointer); }
+    template <typename U>
+    bool operator==(const checked_allocator<U>&) const { return true; }
+};
+
 /*
  * Records that are freed and kept for reuse instead of going back to the
  * heap (below, and the node and result records) are hidden from

@@ -5,7 +5,7 @@
  *
  * The order of the productions is part of the grammar's meaning: a
  * reduce/reduce conflict goes to the production written first. They are
- * numbered 1 to 205 in the order written here; do not reorder them.
+ * numbered 1 to 202 in the order written here; do not reorder them.
  *
  * Every list is built left-recursively, so the node that the parent
  * receives holds the last item and points to the list before it.
@@ -24,8 +24,8 @@
  * cannot add a conflict and silently pick a meaning for it. (bison's own
  * %expect cannot lock reduce/reduce conflicts in a deterministic parser.)
  *
- *   locked shift/reduce conflicts: 491
- *   locked reduce/reduce conflicts: 23
+ *   locked shift/reduce conflicts: 139
+ *   locked reduce/reduce conflicts: 35
  */
 
 %code requires {
@@ -58,6 +58,7 @@ int yy_kestrane_error(const char* message);
 #include <utility>
 
 #include "kestrane_alloc.h"
+#include "kestrane_escape_parts.h"
 #include "kestrane_parser.h"
 #include "kestrane_plain_names.h"
 #include "kestrane_strings_tools.h"
@@ -109,8 +110,8 @@ char* copy_text(const char* text) {
     return kestrane::copy_node_text(text, std::strlen(text));
 }
 
-node_expression* operation(const char* name, node_expression* first, node_expression* second = nullptr,
-                           node_expression* third = nullptr) {
+node_expression* operator_node(const char* name, node_expression* first, node_expression* second,
+                               node_expression* third) {
     node_expression* node = kestrane_node_expression_create();
     node->operator_ = copy_text(name);
     node->expression_1 = first;
@@ -119,17 +120,22 @@ node_expression* operation(const char* name, node_expression* first, node_expres
     return node;
 }
 
+node_expression* operation(const char* name, node_expression* first, node_expression* second = nullptr,
+                           node_expression* third = nullptr) {
+    return kestrane::escapes::operator_built(operator_node(name, first, second, third));
+}
+
+using kestrane::escapes::pattern_form;
+
 node_expression* pattern(const char* name, node_expression* value, node_expression* pattern_value,
-                         node_escape* escape) {
-    node_expression* node = operation(name, value, pattern_value);
-    node->escape = escape;
-    return node;
+                         pattern_form form) {
+    return kestrane::escapes::pattern_built(operator_node(name, value, pattern_value, nullptr), form);
 }
 
 node_expression* truth_test(const char* name, node_expression* value, node_const_boolean* truth) {
-    node_expression* node = operation(name, value);
+    node_expression* node = operator_node(name, value, nullptr, nullptr);
     node->const_boolean = truth;
-    return node;
+    return kestrane::escapes::operator_built(node);
 }
 
 /* The type code of a type name, consuming the identifier that spells it. */
@@ -273,6 +279,8 @@ using namespace kestrane_grammar;
 %token NOT_IREGEX_OPERATOR 322 "!~*"
 %token NOT_REGEX_OPERATOR 323 "!~"
 %token IREGEX_OPERATOR 324 "~*"
+%token LIKE_OPERATOR 325 "~~"
+%token ILIKE_OPERATOR 335 "~~*"
 %token NOT_GREATER_OPERATOR 326 "<="
 %token NOT_LESSER_OPERATOR 327 ">="
 %token NOT_EQUAL_OPERATOR 328 "!="
@@ -288,26 +296,50 @@ using namespace kestrane_grammar;
 %token <v_string> IDENTIFIER 336 STRING_CONSTANT 337 INTEGER_CONSTANT 338
 %token <v_string> FLOATING_CONSTANT 339 DATETIME_KEYWORD 341
 
-/* Operator precedence, lowest first. Tokens without a level (~, !~~*, !~~,
- * SIMILAR, &, |, #, !, ::, ESCAPE, FROM and the punctuation) always extend
- * the operand before them. NOT (right-associative) and IS, ISNULL, NOTNULL
- * (non-associative) are declared by level only: no production of their
- * level ends in an operand, so their associativity never decides anything. */
+/*
+ * Operator precedence, lowest first: PostgreSQL's levels, so that every
+ * expression PostgreSQL reads groups here as it groups there. Where
+ * PostgreSQL refuses two operators side by side, being non-associative
+ * (a = b = c, a < b < c, a LIKE b BETWEEN c AND d, a IS DISTINCT FROM b IS
+ * NULL), such expressions still parse as they always did: the levels that
+ * PostgreSQL's table puts together are kept apart, in the order they always
+ * had (= before < and >, those before <= >= !=; the NOT that begins NOT
+ * LIKE or NOT BETWEEN, then LIKE and ILIKE, then BETWEEN, then SIMILAR), and
+ * associate instead of refusing.
+ *
+ * Tokens without a level (!, ::, ESCAPE and the punctuation) always extend
+ * the operand before them: postfix ! binds tighter than anything, as it
+ * always did, and ESCAPE is placed by the pattern operators (see
+ * kestrane_escape_parts.h).
+ */
 %left OR
 %left AND
-%precedence NOT
+/* The pattern of !~~, which has an ESCAPE part in every form, runs on to
+ * its ESCAPE over every operator but AND and OR. */
+%precedence ESCAPED_PATTERN
+%precedence PREFIX_NOT
+/* Only IS DISTINCT FROM ends in an operand at this level; right
+ * associativity keeps a IS DISTINCT FROM b IS NULL parsing. */
+%right IS ISNULL NOTNULL
 %right '='
-%nonassoc '<' '>'
-%nonassoc LIKE ILIKE "~*" "!~" "!~*"
-%nonassoc BETWEEN
-%left "<=" ">=" "!=" "<<" ">>" "||"
-%precedence IS ISNULL NOTNULL
+%right '<' '>'
+%left "<=" ">=" "!="
+/* NOT as it begins NOT LIKE, NOT ILIKE, NOT SIMILAR TO or NOT BETWEEN;
+ * prefix NOT has the level PREFIX_NOT. */
+%precedence NOT
+%right LIKE ILIKE
+%right BETWEEN
+%precedence SIMILAR
+/* PostgreSQL's other operators, among them the symbol forms of LIKE and
+ * the regular expressions, and the prefix operators @ |/ ||/ ~, which rank
+ * below + - * / ^. */
+%left "||" "<<" ">>" '&' '|' '#' "~~" "~~*" "!~~" "!~~*" '~' "~*" "!~" "!~*" PREFIX_OPERATOR
 %left '+' '-'
 %left '*' '/' '%'
 %left '^'
-/* No token has this level; the prefix operators bind tighter than any
- * infix one. */
-%precedence PREFIX_OPERATOR
+/* Unary minus and the prefix factorial !! bind tighter than any infix
+ * operator. */
+%precedence UNARY_MINUS
 
 %type <main> statement
 %type <insert> insert
@@ -383,6 +415,8 @@ using namespace kestrane_grammar;
     <expressions_list> <const_generic> <at_time_zone> <column_reference_list>
     <column_reference> <identifier_list> <identifier>
 
+%initial-action { kestrane::escapes::begin_parse(); }
+
 %start query
 
 %%
@@ -390,7 +424,17 @@ using namespace kestrane_grammar;
 /* ---- statements ------------------------------------------------------ */
 
 query:
-    statement { kestrane_root = $1; }
+    statement {
+        /* An ESCAPE that no pattern operator can take, or a !~~ without
+         * one, makes the statement a syntax error. */
+        if (!kestrane::escapes::statement_complete($1)) {
+            kestrane_node_main_free($1);
+            yy_kestrane_error("syntax error");
+            ++yynerrs;
+            YYERROR;
+        }
+        kestrane_root = $1;
+    }
     ;
 
 statement:
@@ -665,7 +709,17 @@ expression:
   | expression '=' expression { $$ = operation(OPERATOR(equal), $1, $3); }
   | expression '^' expression { $$ = operation(OPERATOR(power), $1, $3); }
   | '@' expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(abs), $2); }
-  | '-' expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(uminus), $2); }
+  | '-' expression %prec UNARY_MINUS { $$ = operation(OPERATOR(uminus), $2); }
+    /* BETWEEN is written before AND: in a b AND c that could end a
+     * BETWEEN's upper bound or be a conjunction, the BETWEEN is completed
+     * (the earlier production wins), so that a BETWEEN 1 AND 5 AND b > 0
+     * is a conjunction of the range and the comparison. */
+  | expression BETWEEN expression AND expression %prec BETWEEN {
+        $$ = operation(OPERATOR(between), $1, $3, $5);
+    }
+  | expression NOT BETWEEN expression AND expression %prec BETWEEN {
+        $$ = operation(OPERATOR(not_between), $1, $4, $6);
+    }
   | expression AND expression { $$ = operation(OPERATOR(and), $1, $3); }
   | expression OR expression { $$ = operation(OPERATOR(or), $1, $3); }
   | expression "<<" expression { $$ = operation(OPERATOR(shift_left), $1, $3); }
@@ -673,58 +727,56 @@ expression:
   | "|/" expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(square_root), $2); }
   | expression "||" expression { $$ = operation(OPERATOR(concatenate), $1, $3); }
   | "||/" expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(cubic_root), $2); }
-  | NOT expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(not), $2); }
-  | expression BETWEEN expression AND expression %prec BETWEEN {
-        $$ = operation(OPERATOR(between), $1, $3, $5);
-    }
-  | expression NOT BETWEEN expression AND expression %prec BETWEEN {
-        $$ = operation(OPERATOR(not_between), $1, $4, $6);
-    }
+  | NOT expression %prec PREFIX_NOT { $$ = operation(OPERATOR(not), $2); }
   | expression ISNULL { $$ = operation(OPERATOR(is_null), $1); }
   | expression NOTNULL { $$ = operation(OPERATOR(is_not_null), $1); }
-    /* IS DISTINCT FROM has no level of its own: whatever follows it extends
-     * its right operand. */
-  | expression IS DISTINCT FROM expression %prec DISTINCT {
+  | expression IS DISTINCT FROM expression %prec IS {
         $$ = operation(OPERATOR(distinct_from), $1, $5);
     }
   | expression IS NULL { $$ = operation(OPERATOR(is_null), $1); }
   | expression IS NOT NULL %prec IS { $$ = operation(OPERATOR(is_not_null), $1); }
   | expression IS const_boolean { $$ = truth_test(OPERATOR(is), $1, $3); }
   | expression IS NOT const_boolean %prec IS { $$ = truth_test(OPERATOR(is_not), $1, $4); }
-  | expression LIKE expression { $$ = pattern(OPERATOR(like), $1, $3, nullptr); }
-  | expression LIKE expression escape { $$ = pattern(OPERATOR(like), $1, $3, $4); }
-  | expression NOT LIKE expression { $$ = pattern(OPERATOR(not_like), $1, $4, nullptr); }
-  | expression NOT LIKE expression escape { $$ = pattern(OPERATOR(not_like), $1, $4, $5); }
-  | expression "!~~" expression escape { $$ = pattern(OPERATOR(not_like), $1, $3, $4); }
-  | expression ILIKE expression { $$ = pattern(OPERATOR(ilike), $1, $3, nullptr); }
-  | expression ILIKE expression escape { $$ = pattern(OPERATOR(ilike), $1, $3, $4); }
-  | expression NOT ILIKE expression { $$ = pattern(OPERATOR(not_ilike), $1, $4, nullptr); }
-  | expression NOT ILIKE expression escape { $$ = pattern(OPERATOR(not_ilike), $1, $4, $5); }
-  | expression "!~~*" expression %prec LIKE { $$ = pattern(OPERATOR(not_ilike), $1, $3, nullptr); }
-  | expression "!~~*" expression escape %prec LIKE { $$ = pattern(OPERATOR(not_ilike), $1, $3, $4); }
-  | expression SIMILAR TO expression %prec LIKE {
-        $$ = pattern(OPERATOR(similar_to), $1, $4, nullptr);
+    /* The pattern operators take their ESCAPE part as they are built (see
+     * kestrane_escape_parts.h). */
+  | expression LIKE expression { $$ = pattern(OPERATOR(like), $1, $3, pattern_form::keyword); }
+  | expression NOT LIKE expression %prec LIKE { $$ = pattern(OPERATOR(not_like), $1, $4, pattern_form::keyword); }
+    /* !~~ exists only with an ESCAPE part. */
+  | expression "!~~" { kestrane::escapes::required_pattern_opened(); } expression %prec ESCAPED_PATTERN {
+        kestrane::escapes::required_pattern_closed();
+        $$ = pattern(OPERATOR(not_like), $1, $4, pattern_form::escape_required);
     }
-  | expression SIMILAR TO expression escape %prec LIKE {
-        $$ = pattern(OPERATOR(similar_to), $1, $4, $5);
+  | expression "~~" expression { $$ = pattern(OPERATOR(like), $1, $3, pattern_form::symbol); }
+  | expression ILIKE expression { $$ = pattern(OPERATOR(ilike), $1, $3, pattern_form::keyword); }
+  | expression NOT ILIKE expression %prec ILIKE {
+        $$ = pattern(OPERATOR(not_ilike), $1, $4, pattern_form::keyword);
+    }
+  | expression "~~*" expression { $$ = pattern(OPERATOR(ilike), $1, $3, pattern_form::symbol); }
+  | expression "!~~*" expression { $$ = pattern(OPERATOR(not_ilike), $1, $3, pattern_form::symbol); }
+  | expression SIMILAR TO expression %prec LIKE {
+        $$ = pattern(OPERATOR(similar_to), $1, $4, pattern_form::keyword);
     }
   | expression NOT SIMILAR TO expression %prec LIKE {
-        $$ = pattern(OPERATOR(not_similar_to), $1, $5, nullptr);
+        $$ = pattern(OPERATOR(not_similar_to), $1, $5, pattern_form::keyword);
     }
-  | expression NOT SIMILAR TO expression escape %prec LIKE {
-        $$ = pattern(OPERATOR(not_similar_to), $1, $5, $6);
-    }
-  | expression '~' expression %prec LIKE { $$ = operation(OPERATOR(regex), $1, $3); }
+  | expression '~' expression { $$ = operation(OPERATOR(regex), $1, $3); }
   | expression "~*" expression { $$ = operation(OPERATOR(iregex), $1, $3); }
   | expression "!~" expression { $$ = operation(OPERATOR(not_regex), $1, $3); }
   | expression "!~*" expression { $$ = operation(OPERATOR(not_iregex), $1, $3); }
-  | "!!" expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(factorial), $2); }
-  | expression '!' { $$ = operation(OPERATOR(factorial), $1); }
+  | "!!" expression %prec UNARY_MINUS { $$ = operation(OPERATOR(factorial), $2); }
+  | expression '!' {
+        node_expression* factorial = operator_node(OPERATOR(factorial), $1, nullptr, nullptr);
+        $$ = kestrane::escapes::operator_built(kestrane::escapes::postfix_factorial_built(factorial));
+    }
   | expression '&' expression { $$ = operation(OPERATOR(bitwise_and), $1, $3); }
   | expression '|' expression { $$ = operation(OPERATOR(bitwise_or), $1, $3); }
   | expression '#' expression { $$ = operation(OPERATOR(bitwise_xor), $1, $3); }
   | '~' expression %prec PREFIX_OPERATOR { $$ = operation(OPERATOR(bitwise_not), $2); }
-  | cast_expression { $$ = kestrane_node_expression_create(); $$->cast_expression = $1; }
+  | cast_expression {
+        $$ = kestrane_node_expression_create();
+        $$->cast_expression = $1;
+        $$ = kestrane::escapes::operator_built($$);
+    }
   | overlaps_expression OVERLAPS overlaps_expression {
         $$ = kestrane_node_expression_create();
         $$->operator_ = copy_text(OPERATOR(overlaps));
@@ -732,6 +784,9 @@ expression:
         $$->overlaps_expression_2 = $3;
     }
   | case_expression { $$ = kestrane_node_expression_create(); $$->case_expression = $1; }
+    /* An ESCAPE part binds tighter than anything: it is held after what
+     * it follows until the pattern operator whose pattern it ends takes it. */
+  | expression escape { $$ = kestrane::escapes::hold($1, $2); }
     ;
 
 /* ---- CASE, OVERLAPS pairs and literals -------------------------------- */

@@ -3,8 +3,12 @@
 #include <cstdlib>
 
 #include "kestrane_alloc.h"
+#include "kestrane_render_text.h"
 
 extern "C" build_result* kestrane_build_result_create(void) {
+    /* A record that is not a library slot's: whatever text it gets binds as
+     * an atom (see rendering_state). */
+    kestrane::rendering.handed_record = nullptr;
     return kestrane::allocate_zeroed<build_result>();
 }
 

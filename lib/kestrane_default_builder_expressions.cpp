@@ -4,9 +4,10 @@
  *
  * The expression slot is the hub of every expression: it writes a leaf or
  * a parenthesised sub-expression itself and hands an operator node on, node
- * and all, to the operator slot that the node's operator name picks. No
- * parentheses are ever added: the input's own parentheses are
- * parenthesised-expression nodes and come back as they were.
+ * and all, to the operator slot that the node's operator name picks. The
+ * input's own parentheses are parenthesised-expression nodes and come back
+ * as they were; the operator slots add others only where their forms need
+ * them.
  */
 #include <utility>
 
@@ -79,7 +80,7 @@ bool open_parentheses(builder*, kestrane::spine::level& at, slot_result&) {
 }
 void close_parentheses(builder*, kestrane::spine::level& at, slot_result&, text& inner, int inner_type) {
     at.node->sql_type = inner_type;
-    inner.prepend("(").append(")");
+    inner.parenthesize();
 }
 
 /* Whether a cast's type code names a type: a type name this library does
@@ -106,7 +107,7 @@ void close_cast(builder*, kestrane::spine::level& at, slot_result& result, text&
         inner = text();
         return;
     }
-    inner.prepend("CAST(").append(" AS ").append(kestrane::postgresql_type_name(cast->type)).append(")");
+    inner.prepend("CAST(").append(" AS ").append(kestrane::postgresql_type_name(cast->type)).append(")").bind({});
     at.node->sql_type = cast->sql_type;
 }
 

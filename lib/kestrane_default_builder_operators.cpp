@@ -3,9 +3,12 @@
  *
  * Every operator is one row of the operator list (name, form, piece, rule),
  * and every form is written by one function below; the 45 slot functions
- * are expanded from the list. The pieces carry their own blanks and no
- * parentheses are added, so the output keeps exactly the grouping of the
- * input's parentheses.
+ * are expanded from the list. The pieces carry their own blanks. The tree
+ * groups the operators as PostgreSQL reads the input, so written as typed
+ * they read back the same; an operand goes in parentheses only where a
+ * piece written otherwise than typed (LIKE for ~~) would be read otherwise,
+ * or where the target would not read two operators side by side (see
+ * kestrane_render_binding.h).
  */
 #include <array>
 #include <string_view>
@@ -15,6 +18,7 @@
 #include "kestrane_builder.h"
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_render.h"
+#include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
@@ -38,7 +42,35 @@ struct operator_row {
     unary_rule one_operand;   /* the type rule of prefix, postfix and call rows */
     kestrane::operator_slot slot;
     kestrane_build_operator_multiplicity_function standard;
+    kestrane::role as; /* how its piece binds (see kestrane_render_binding.h) */
 };
+
+/* The role of each operator's piece in the target's grammar. The call form
+ * and OVERLAPS enclose their operands and take none. */
+constexpr kestrane::role role_of(std::string_view op) {
+    using kestrane::role;
+    constexpr std::pair<std::string_view, role> kRoles[] = {
+        {"multiplicity", role::multiplicative}, {"divide", role::multiplicative},
+        {"modulo", role::multiplicative},       {"addition", role::additive},
+        {"substraction", role::additive},       {"uminus", role::unary},
+        {"and", role::conjunction},             {"or", role::disjunction},
+        {"not", role::negation},                {"between", role::range},
+        {"not_between", role::range},           {"is_null", role::null_test},
+        {"is_not_null", role::null_test},       {"distinct_from", role::truth_test},
+        {"is", role::truth_test},               {"is_not", role::truth_test},
+        {"like", role::pattern},                {"not_like", role::pattern},
+        {"ilike", role::pattern},               {"not_ilike", role::pattern},
+        {"similar_to", role::pattern},          {"not_similar_to", role::pattern},
+        {"equal", role::comparison},            {"not_equal", role::comparison},
+        {"greater", role::comparison},          {"not_greater", role::comparison},
+        {"lesser", role::comparison},           {"not_lesser", role::comparison},
+        {"power", role::power},
+    };
+    for (const auto& [name, as] : kRoles)
+        if (name == op) return as;
+    /* || << >> & | # ~ ~* !~ !~*, and the prefix |/ ||/ @ ~. */
+    return role::other_operator;
+}
 
 /* Each form takes the one kind of rule that it applies; range, truth and
  * overlaps always give BOOL and name none. */
@@ -56,7 +88,8 @@ constexpr std::array kOperators{
 #define KESTRANE_OPERATOR(op, shape, piece, rule)                                               \
     operator_row{"operator_" #op,         form::shape,                                          \
                  piece,                   KESTRANE_RULES_##shape(rule),                         \
-                 &builder::build_operator_##op, kestrane_operator_##op##_default_builder},
+                 &builder::build_operator_##op, kestrane_operator_##op##_default_builder,     \
+                 role_of(#op)},
 #include "kestrane_structure_operators.h"
 };
 
@@ -128,47 +161,74 @@ bool open_operator(builder* self, kestrane::spine::level& at, slot_result& resul
 
 /* The texts of the parts around the deep operand, joined with no
  * separator (the pieces carry their blanks), and the type of the row's
- * rule. */
+ * rule. Each operand goes in parentheses where the target would read it
+ * otherwise beside the operator (the input's own text never needs them;
+ * a piece written otherwise than the input did, LIKE for ~~, may), and the
+ * text binds as the operator does. */
 void close_operator(builder* self, kestrane::spine::level& at, slot_result& result, text& inner, int inner_type) {
+    using kestrane::operator_shape;
     node_expression* node = at.node;
     const operator_row& row = row_of(at);
+    using kestrane::placed;
+    const kestrane::grammar& target = kestrane::target_grammar(self);
+    const kestrane::place before_operator = kestrane::place_before(target, row.as);
+    const kestrane::place after_operator = kestrane::place_after(target, row.as);
     int other_type = 0;
     switch (row.shape) {
         case form::infix:
             if (at.deep_second) {
                 node->sql_type = row.two_operands(at.before_type, inner_type);
+                const kestrane::binding first = placed(at.before, before_operator);
+                const kestrane::binding second = placed(inner, after_operator);
                 inner.prepend(row.piece).prepend(at.before.view());
+                inner.bind(kestrane::applied(target, row.as, operator_shape::infix, first, second));
             } else {
                 text right = result.render(self, node->expression_2, other_type);
                 node->sql_type = row.two_operands(inner_type, other_type);
+                const kestrane::binding first = placed(inner, before_operator);
+                const kestrane::binding second = placed(right, after_operator);
                 inner.append(row.piece).append(right.view());
+                inner.bind(kestrane::applied(target, row.as, operator_shape::infix, first, second));
             }
             return;
-        case form::prefix:
+        case form::prefix: {
             node->sql_type = row.one_operand(inner_type);
+            const kestrane::binding operand = placed(inner, after_operator);
             if (merges_with_operand(row.piece, inner.view())) inner.prepend(" ");
             inner.prepend(row.piece);
+            inner.bind(kestrane::applied(target, row.as, operator_shape::prefix, {}, operand));
             return;
-        case form::postfix:
+        }
+        case form::postfix: {
             node->sql_type = row.one_operand(inner_type);
+            const kestrane::binding operand = placed(inner, before_operator);
             inner.append(row.piece);
+            inner.bind(kestrane::applied(target, row.as, operator_shape::postfix, operand, {}));
             return;
+        }
         case form::call:
             node->sql_type = row.one_operand(inner_type);
             inner.prepend("(").prepend(row.piece);
-            inner.append(")");
+            inner.append(")").bind({});
             return;
         case form::range: {
             text low = result.render(self, node->expression_2);
             text high = result.render(self, node->expression_3);
             node->sql_type = KESTRANE_TYPE_BOOL;
+            const kestrane::range_places places = kestrane::between_places(target);
+            const kestrane::binding value = placed(inner, places.value);
+            placed(low, places.low);
+            const kestrane::binding upper = placed(high, places.high);
             inner.append(row.piece).append(low.view()).append(" AND ").append(high.view());
+            inner.bind(kestrane::applied(target, row.as, operator_shape::infix, value, upper));
             return;
         }
         case form::truth: {
             text truth = result.render(self, node->const_boolean);
             node->sql_type = KESTRANE_TYPE_BOOL;
+            const kestrane::binding operand = placed(inner, before_operator);
             inner.append(row.piece).append(truth.view());
+            inner.bind(kestrane::applied(target, row.as, operator_shape::postfix, operand, {}));
             return;
         }
         case form::pattern: {
@@ -176,7 +236,10 @@ void close_operator(builder* self, kestrane::spine::level& at, slot_result& resu
             text pattern = result.render(self, node->expression_2, other_type);
             text escape = result.render(self, node->escape);
             node->sql_type = row.two_operands(inner_type, other_type);
+            const kestrane::binding value = placed(inner, before_operator);
+            const kestrane::binding pattern_binding = placed(pattern, after_operator);
             inner.append(row.piece).append(blank_join(std::move(pattern), std::move(escape)).view());
+            inner.bind(kestrane::applied(target, row.as, operator_shape::infix, value, pattern_binding));
             return;
         }
         case form::overlaps: return;

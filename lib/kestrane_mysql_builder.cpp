@@ -373,8 +373,10 @@ build_result* kestrane_select_item_mysql_builder(builder* self, node_select_item
     int type = 0;
     text value = result.render(self, node->expression, type);
     text name = result.render(self, node->identifier);
-    if (type == KESTRANE_TYPE_BOOL && value.present())
-        value = "ELT(((" + std::move(value) + ") <> 0) + 1, 'FALSE', 'TRUE')";
+    if (type == KESTRANE_TYPE_BOOL && value.present()) {
+        std::array<text, 1> item{std::move(value)};
+        value = mysql::fill("ELT((($1) <> 0) + 1, 'FALSE', 'TRUE')", item);
+    }
     return result.finish(kestrane::select_item_text(std::move(value), std::move(name)));
 }
 

@@ -38,12 +38,16 @@ struct date_field {
     std::string_view time;
 };
 
-char* render_field(date_field field, const char* value, int type) {
-    if (type == KESTRANE_TYPE_INTERVAL) return nullptr;
+/* The field's form with the value put in, in parentheses where the form's
+ * operators would read it otherwise: `value` binds as its rendering left
+ * it. */
+text render_field(date_field field, const text& value, int type) {
+    if (type == KESTRANE_TYPE_INTERVAL) return text();
     const bool time_of_day = type == KESTRANE_TYPE_TIME || type == KESTRANE_TYPE_TIMEZ;
     const std::string_view form = time_of_day && !field.time.empty() ? field.time : field.plain;
-    std::array<text, 1> operand{text::copy(value == nullptr ? "" : value)};
-    return mysql::fill(form, operand).release();
+    std::array<text, 1> operand{text::copy(value.present() ? value.view().data() : "")};
+    operand[0].bind(value.bound());
+    return mysql::fill(form, operand);
 }
 
 /* date_trunc: the DATE_FORMAT format that zeroes everything below a field.
@@ -63,7 +67,7 @@ constexpr std::array<trunc_format, 7> kTruncFormats{{
     {"year", "%Y-01-01 00:00:00"},
 }};
 
-char* extract_date(std::string_view field, const char* value, int type);
+text extract_date(std::string_view field, const text& value, int type);
 mysql::interval_part interval_part_of(std::string_view field);
 
 /* The end shared by date_part and EXTRACT: the MySQL expression of the
@@ -72,7 +76,7 @@ mysql::interval_part interval_part_of(std::string_view field);
 build_result* finish_field(slot_result& result, node_function_call* node, std::string_view word, const text& value,
                            int value_type) {
     node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
-    text written = text::adopt(extract_date(word, value.view().data(), value_type));
+    text written = extract_date(word, value, value_type);
     if (!written.present()) return mysql::fail(result, detailed::date_part_field);
     return result.finish(std::move(written));
 }
@@ -97,9 +101,9 @@ build_result* finish_interval_field(slot_result& result, node_function_call* nod
 
 extern "C" {
 
-#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, time, interval)     \
-    char* _kestrane_mysql_extract_date_##word(const char* value, int type) { \
-        return render_field(date_field{plain, time}, value, type);           \
+#define KESTRANE_MYSQL_DATE_FIELD_RENDERER(word, plain, time, interval)                                   \
+    char* _kestrane_mysql_extract_date_##word(const char* value, int type) {                               \
+        return render_field(date_field{plain, time}, text::copy(value == nullptr ? "" : value), type).release(); \
     }
 KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_RENDERER)
 #undef KESTRANE_MYSQL_DATE_FIELD_RENDERER
@@ -110,11 +114,11 @@ namespace {
 
 struct field_renderer {
     std::string_view word;
-    char* (*render)(const char*, int);
+    date_field forms;
     mysql::interval_part interval;
 };
 #define KESTRANE_MYSQL_DATE_FIELD_ENTRY(word, plain, time, interval) \
-    field_renderer{#word, _kestrane_mysql_extract_date_##word, mysql::interval_part::interval},
+    field_renderer{#word, date_field{plain, time}, mysql::interval_part::interval},
 constexpr std::array kFieldRenderers{KESTRANE_MYSQL_DATE_FIELDS(KESTRANE_MYSQL_DATE_FIELD_ENTRY)};
 #undef KESTRANE_MYSQL_DATE_FIELD_ENTRY
 
@@ -147,11 +151,11 @@ bool render_field_and_value(slot_result& result, builder* self, node_function_ca
  * have it (a piece of a rendered text) and a value text that is never
  * NULL (a value without text leaves its places empty). PostgreSQL's word
  * milliseconds names the field of the dialect's miliseconds. */
-char* extract_date(std::string_view field, const char* value, int type) {
+text extract_date(std::string_view field, const text& value, int type) {
     if (equals_ignore_case(field, kestrane::postgresql_milliseconds)) field = kestrane::dialect_milliseconds;
     for (const field_renderer& renderer : kFieldRenderers)
-        if (equals_ignore_case(field, renderer.word)) return renderer.render(value, type);
-    return nullptr;
+        if (equals_ignore_case(field, renderer.word)) return render_field(renderer.forms, value, type);
+    return text();
 }
 
 mysql::interval_part interval_part_of(std::string_view field) {
@@ -176,7 +180,7 @@ extern "C" {
 
 char* _kestrane_mysql_extract_date(const char* field, const char* value, int type) {
     if (field == nullptr) return nullptr;
-    return extract_date(field, value == nullptr ? "" : value, type);
+    return extract_date(field, text::copy(value == nullptr ? "" : value), type).release();
 }
 
 char* _kestrane_mysql_trunc_date(const char* field, const char* value) {

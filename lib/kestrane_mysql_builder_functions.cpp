@@ -506,10 +506,9 @@ build_result* kestrane_function_strpos_mysql_builder(builder* self, node_functio
     slot_result result;
     node_expression* haystack = argument_before_last(result, node);
     if (haystack == nullptr) return result.release();
-    text searched = result.render(self, haystack);
-    text needle = result.render(self, node->expressions_list->expression);
+    std::array<text, 2> operands{result.render(self, haystack), result.render(self, node->expressions_list->expression)};
     node->sql_type = KESTRANE_TYPE_INT8;
-    return result.finish("POSITION(" + std::move(needle) + (" IN " + std::move(searched)) + ")");
+    return result.finish(mysql::fill("POSITION($2 IN $1)", operands));
 }
 
 build_result* kestrane_function_bit_and_mysql_builder(builder* self, node_function_call* node, void*) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kestrane_mysql_internal.h"
+#include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
 #include "kestrane_types.h"
@@ -30,51 +31,106 @@ namespace kestrane::mysql {
 
 namespace {
 
+/* Whether the operand written at the mark that begins at `at` of the form
+ * needs parentheses there; an operand is written as it is where the reading
+ * did not reach the mark, which no form of the library's is long enough to
+ * make happen, only in parentheses. */
+bool wrapped_at(const form_reading& reading, std::size_t at, const text& operand) {
+    if (!operand.present()) return false;
+    for (int i = 0; i < reading.count; ++i)
+        if (reading.marks[i].at == at) return needs_parentheses(operand.bound(), reading.marks[i].needs);
+    return needs_parentheses(operand.bound(), place{atomic, atomic});
+}
+
 /* Hands `piece` the pieces of `form` from `at` on, in order: the form's
- * own text between its marks, and for each mark "$k" the text of operand k. */
+ * own text between its marks, and for each mark "$k" the text of operand k,
+ * in parentheses where it needs them. */
 template <typename Piece>
-void each_filled_piece(std::string_view form, std::size_t at, std::span<const text> operands, Piece piece) {
+void each_filled_piece(std::string_view form, const form_reading& reading, std::size_t at,
+                       std::span<const text> operands, Piece piece) {
     while (at < form.size()) {
         const std::size_t mark = form.find('$', at);
         piece(form.substr(at, mark == std::string_view::npos ? mark : mark - at));
         if (mark == std::string_view::npos) break;
-        piece(operands[static_cast<std::size_t>(form[mark + 1] - '1')].view());
+        const text& operand = operands[static_cast<std::size_t>(form[mark + 1] - '1')];
+        if (wrapped_at(reading, mark, operand)) {
+            piece("(");
+            piece(operand.view());
+            piece(")");
+        } else {
+            piece(operand.view());
+        }
         at = mark + 2;
     }
 }
 
 /* Appends `form` from `at` on to `filled`, the operands' texts put in. */
-void append_filled(text& filled, std::string_view form, std::size_t at, std::span<const text> operands) {
-    each_filled_piece(form, at, operands, [&](std::string_view piece) { filled.append(piece); });
+void append_filled(text& filled, std::string_view form, const form_reading& reading, std::size_t at,
+                   std::span<const text> operands) {
+    each_filled_piece(form, reading, at, operands, [&](std::string_view piece) { filled.append(piece); });
 }
 
 /* The bytes that append_filled appends. */
-std::size_t filled_size(std::string_view form, std::size_t at, std::span<const text> operands) {
+std::size_t filled_size(std::string_view form, const form_reading& reading, std::size_t at,
+                        std::span<const text> operands) {
     std::size_t size = 0;
-    each_filled_piece(form, at, operands, [&](std::string_view piece) { size += piece.size(); });
+    each_filled_piece(form, reading, at, operands, [&](std::string_view piece) { size += piece.size(); });
     return size;
+}
+
+/* How the filled form binds: as its operators do, and at an end where an
+ * operand stands, as that operand does (`ends`: the bindings, as written,
+ * of the operands at its start and its end). */
+binding filled_binding(const form_reading& reading, binding start, binding end) {
+    binding bound = reading.own;
+    for (int i = 0; i < reading.count; ++i) {
+        if (reading.marks[i].at_start) bound.left = std::min(bound.left, start.left);
+        if (reading.marks[i].at_end) bound.right = std::min(bound.right, end.right);
+    }
+    return bound;
+}
+
+/* How the operand of the mark at the form's start, and at its end, binds
+ * as it is written there. */
+std::pair<binding, binding> end_operands(const form_reading& reading, std::span<const text> operands) {
+    std::pair<binding, binding> ends;
+    for (int i = 0; i < reading.count; ++i) {
+        const form_reading::mark& mark = reading.marks[i];
+        if (!mark.at_start && !mark.at_end) continue;
+        const text& operand = operands[static_cast<std::size_t>(mark.operand)];
+        const binding written = needs_parentheses(operand.bound(), mark.needs) ? binding{} : operand.bound();
+        (mark.at_start ? ends.first : ends.second) = written;
+    }
+    return ends;
 }
 
 }  // namespace
 
 /*
- * A form with its operands' texts put in: "$k" stands for operand k. A
- * form that begins with its first operand and names it only there grows
- * that operand's text in place, so a chain of such operators costs the
- * length of its text, not the square of it. The room for the whole is
+ * A form with its operands' texts put in: "$k" stands for operand k, in
+ * parentheses where MySQL would read it otherwise beside the form's
+ * operators (see kestrane_render_binding.h); the text binds as the form
+ * does. A form that begins with its first operand and names it only there
+ * grows that operand's text in place, so a chain of such operators costs
+ * the length of its text, not the square of it. The room for the whole is
  * made first: the text is copied once, and a form that repeats an operand
  * (and so doubles its text, level after level) passes the output cap
  * before anything of it is copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
+    const form_reading& reading = read_form_once(mysql_grammar, form);
+    const auto [start, end] = end_operands(reading, operands);
     text filled;
     std::size_t at = 0;
     if (form.starts_with("$1") && form.find("$1", 2) == std::string_view::npos) {
+        const bool wrapped = wrapped_at(reading, 0, operands[0]);
         filled = std::move(operands[0]);
+        if (wrapped) filled.parenthesize();
         at = 2;
     }
-    filled.reserve(filled_size(form, at, operands));
-    append_filled(filled, form, at, operands);
+    filled.reserve(filled_size(form, reading, at, operands));
+    append_filled(filled, form, reading, at, operands);
+    filled.bind(filled_binding(reading, start, end));
     return filled;
 }
 
@@ -88,10 +144,16 @@ void fill_around(std::string_view form, std::span<text> operands, std::size_t ho
     const char mark[] = {'$', static_cast<char>('1' + hole), '\0'};
     const std::size_t at = form.find(mark);
     if (at != std::string_view::npos && form.find(mark, at + 2) == std::string_view::npos) {
+        const form_reading& reading = read_form_once(mysql_grammar, form);
+        std::swap(operands[hole], inner);
+        const auto [start, end] = end_operands(reading, operands);
+        std::swap(operands[hole], inner);
+        if (wrapped_at(reading, at, inner)) inner.parenthesize();
         text head;
-        append_filled(head, form.substr(0, at), 0, operands);
+        append_filled(head, form.substr(0, at), reading, 0, operands);
         inner.prepend(head.view());
-        append_filled(inner, form, at + 2, operands);
+        append_filled(inner, form, reading, at + 2, operands);
+        inner.bind(filled_binding(reading, start, end));
         return;
     }
     operands[hole] = std::move(inner);
@@ -234,7 +296,10 @@ void close_fixed(builder* self, level& at, slot_result& result, text& inner, int
     text escape = rewrite.escape ? result.render(self, at.node->escape) : text();
     at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
     fill_around(rewrite.form, operands.texts, operands.hole, inner);
+    /* The ESCAPE part ends the LIKE: the text binds as the form does. */
+    const kestrane::binding bound = inner.bound();
     inner = blank_join(std::move(inner), std::move(escape));
+    inner.bind(bound);
 }
 
 constexpr kestrane::spine::form kFixedLevel{open_fixed, close_fixed};
@@ -245,9 +310,7 @@ constexpr kestrane::spine::form kFixedLevel{open_fixed, close_fixed};
  * MySQL computes the bitwise operators on unsigned 64-bit integers, so a
  * negative operand gives a huge positive result (~0 is 18446744073709551615):
  * the bits are those of PostgreSQL's signed result, which a cast to SIGNED
- * reads back. An operand that is itself an operation is put in
- * parentheses, because MySQL ranks these operators otherwise than the
- * input does (its ^ binds tighter than *, its & tighter than =).
+ * reads back.
  *
  * A shift depends on the width of the shifted value as PostgreSQL types it:
  * the count is taken modulo 32 for a 32-bit (int4) or 16-bit (int2) value
@@ -340,13 +403,9 @@ bool open_bitwise(builder* self, level& at, slot_result& result) {
 void close_bitwise(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
     const auto& rewrite = *static_cast<const bitwise_rewrite*>(at.row);
     operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
-    const std::array<const node_expression*, 2> nodes{at.node->expression_1, at.node->expression_2};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(rewrite.operands); ++i) {
-        text& operand = i == operands.hole ? inner : operands.texts[i];
-        if (kestrane::spine::is_operation(nodes[i]) && operand.present()) operand.prepend("(").append(")");
-    }
     at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
-    fill_around(rewrite.form(width_form(nodes[0], operands.types[0])), operands.texts, operands.hole, inner);
+    fill_around(rewrite.form(width_form(at.node->expression_1, operands.types[0])), operands.texts, operands.hole,
+                inner);
 }
 
 constexpr kestrane::spine::form kBitwiseLevel{open_bitwise, close_bitwise};
@@ -558,6 +617,7 @@ constexpr std::array kDivisionCases{
 struct arithmetic_row {
     std::span<const arithmetic_case> cases;
     const standard_infix* standard;
+    kestrane::role role; /* how the standard form binds */
     std::string_view interval_joint = {}; /* between the terms of an interval after it */
 };
 
@@ -661,18 +721,26 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
         return;
     }
     at.node->sql_type = row.standard->rule(types[0], types[1]);
+    /* Each operand in parentheses where MySQL would read it otherwise. */
+    const kestrane::grammar& target = kestrane::mysql_grammar;
+    text& first_text = operands.hole == 0 ? inner : operands.texts[0];
+    text& second_text = operands.hole == 1 ? inner : operands.texts[1];
+    const kestrane::binding first_bound = kestrane::placed(first_text, kestrane::place_before(target, row.role));
+    const kestrane::binding second_bound = kestrane::placed(second_text, kestrane::place_after(target, row.role));
     if (operands.hole == 0)
         inner.append(row.standard->piece).append(operands.texts[1].view());
     else
         inner.prepend(row.standard->piece).prepend(operands.texts[0].view());
+    inner.bind(kestrane::applied(target, row.role, kestrane::operator_shape::infix, first_bound, second_bound));
 }
 
 constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
 
-constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL "};
-constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL "};
-constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
-constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
+constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, kestrane::role::additive, " + INTERVAL "};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, kestrane::role::additive,
+                                      " - INTERVAL "};
+constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity, kestrane::role::multiplicative};
+constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide, kestrane::role::multiplicative};
 
 /*
  * The unary minus keeps the standard form, written from the operand
@@ -690,8 +758,11 @@ void close_uminus(builder*, level& at, slot_result& result, text& inner, int inn
     if (inner_type == KESTRANE_TYPE_INTERVAL) return refuse(result, inner);
     /* An operand that failed without text leaves nothing to negate. */
     if (!inner.present() && result.codes() != at.codes_at_open) return;
+    const kestrane::grammar& target = kestrane::mysql_grammar;
     at.node->sql_type = kStandard_uminus.rule(inner_type);
+    const kestrane::binding operand = kestrane::placed(inner, kestrane::place_after(target, kestrane::role::unary));
     inner.prepend(kStandard_uminus.piece);
+    inner.bind(kestrane::applied(target, kestrane::role::unary, kestrane::operator_shape::prefix, {}, operand));
 }
 
 constexpr kestrane::spine::form kUminusLevel{open_uminus, close_uminus};

@@ -178,6 +178,10 @@ public:
     text take(build_result* child) {
         if (child == nullptr) return text();
         text taken = text::adopt(child->query);
+        if (child == rendering.handed_record) {
+            if (child->query == rendering.handed_text) taken.bind(rendering.handed_binding);
+            rendering.handed_record = nullptr;
+        }
         if (child->build_result != 0) fail(child->build_result);
         drop_result(child);
         return taken;
@@ -238,10 +242,22 @@ public:
         return std::exchange(result_, nullptr);
     }
 
-    /* Hands the record out with `rendered` as its text. */
+    /* Hands the record out with `rendered` as its text, telling the slot
+     * that takes it over how the text binds. */
     build_result* finish(text rendered) {
+        const binding bound = rendered.bound();
         result_->query = rendered.release();
-        return release();
+        build_result* handed = release();
+        /* Most texts bind as atoms, which any text taken over without a
+         * word here does. */
+        if (bound.left != atomic || bound.right != atomic) {
+            rendering.handed_record = handed;
+            rendering.handed_text = handed->query;
+            rendering.handed_binding = bound;
+        } else {
+            rendering.handed_record = nullptr;
+        }
+        return handed;
     }
 
 private:
@@ -273,21 +289,6 @@ build_result* render_leaf(Node* node, leaf_text (*write)(Node*)) {
     if (written.code != 0) result.fail(written.code);
     return result.finish(std::move(written.written));
 }
-
-/* Heap arrays for the library's own bookkeeping, allocated like everything
- * else with the checked allocation (an exhausted heap ends the process
- * rather than throwing through the C interface). */
-template <typename T>
-struct checked_allocator {
-    using value_type = T;
-    checked_allocator() = default;
-    template <typename U>
-    checked_allocator(const checked_allocator<U>&) {}
-    T* allocate(std::size_t count) { return static_cast<T*>(checked_malloc(count * sizeof(T))); }
-    void deallocate(T* pointer, std::size_t) { std::free(pointer); }
-    template <typename U>
-    bool operator==(const checked_allocator<U>&) const { return true; }
-};
 
 /*
  * A stack of records, for the loops that walk a list or a chain as long as

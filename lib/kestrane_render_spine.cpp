@@ -61,7 +61,7 @@ void annotate(const node_expression* node, text& inner) {
     const std::size_t length = std::min(type.size(), sizeof prefix - 4);
     std::memcpy(prefix, type.data(), length);
     std::memcpy(prefix + length, " ( ", 3);
-    inner.prepend({prefix, length + 3}).append(" ) ");
+    inner.prepend({prefix, length + 3}).append(" ) ").bind({});
 }
 
 }  // namespace

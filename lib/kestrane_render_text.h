@@ -22,6 +22,28 @@ namespace kestrane {
  * would be too large. */
 inline constexpr int untranslatable = -3;
 
+/* A level of a target's grammar (see kestrane_render_binding.h): higher
+ * binds tighter. */
+using level = std::uint8_t;
+
+/* What a text that no operator can split binds as: a name, a literal, a
+ * call, anything in parentheses. */
+inline constexpr level atomic = 255;
+
+/*
+ * How a text binds at its ends: `left` is the level of the loosest
+ * operator that an operator written just before the text could take a part
+ * of the text away from (the operators along its left edge: a + b * c has
+ * +), `right` the same at its end. A text that begins with a prefix
+ * operator or ends with a postfix operator is atomic at that end, unless
+ * the target does not let an operand begin with that operator (MariaDB's
+ * NOT).
+ */
+struct binding {
+    level left = atomic;
+    level right = atomic;
+};
+
 /*
  * The rendering that runs in this thread, as far as its texts are
  * concerned: the largest text it may write, and the code it was stopped
@@ -41,6 +63,16 @@ struct rendering_state {
     std::size_t cap = KESTRANE_OUTPUT_CAP_BASE;
     int stopped = 0;
     std::size_t slots = 0; /* the library's slot functions running now */
+    /* The record a library slot handed out last, when its text does not
+     * bind as an atom, that text and how it binds: a record passes through
+     * the C interface, which has no place for the binding, and the slot
+     * that takes the record over finds it here (and clears it). A record
+     * handed out as an atom, or made anywhere else
+     * (kestrane_build_result_create), clears it too, so a record that a
+     * builder of the caller's makes or changes binds as an atom. */
+    const void* handed_record = nullptr;
+    const char* handed_text = nullptr;
+    binding handed_binding;
 };
 inline thread_local rendering_state rendering;
 
@@ -93,6 +125,11 @@ inline void stop_rendering(int code) {
  * level) keeps room in front of it as well, growing geometrically, so that
  * it is moved a bounded number of times per byte. Handing the text out
  * (release) moves it to the start of its block, where free() expects it.
+ *
+ * A text of an expression knows how it binds (`bound`), so that a form it
+ * is written into can tell whether it needs parentheses there. A new text,
+ * and one joined from others with + (a call, a clause, anything the joins
+ * build), binds as an atom; the forms that write an operator set it.
  */
 class text {
 public:
@@ -146,6 +183,19 @@ public:
     /* Shows a string it does not own (see borrow). */
     bool borrowed() const { return borrowed_; }
 
+    /* How the text binds at its ends; atomic unless a form set it. */
+    binding bound() const { return bound_; }
+    text& bind(binding how) {
+        bound_ = how;
+        return *this;
+    }
+    /* Puts the text in parentheses; it then binds as an atom. */
+    text& parenthesize() {
+        prepend("(").append(")");
+        bound_ = binding{};
+        return *this;
+    }
+
     /* Hands the heap text out (NULL when absent). */
     char* release() {
         if (borrowed_) make_own(0);
@@ -187,6 +237,7 @@ private:
         overflowed_ = std::exchange(other.overflowed_, false);
         prepended_ = std::exchange(other.prepended_, false);
         borrowed_ = std::exchange(other.borrowed_, false);
+        bound_ = std::exchange(other.bound_, binding{});
     }
     /* False (and the text overflowed) when `more` bytes would pass the
      * largest size. */
@@ -211,6 +262,7 @@ private:
     bool overflowed_ = false;
     bool prepended_ = false;   /* a piece has been put in front before */
     bool borrowed_ = false;    /* data_ is not ours (see borrow) */
+    binding bound_;            /* how the text binds at its ends */
 };
 
 /* Joining without separator (kestrane_concat): an absent side drops out;
@@ -219,22 +271,22 @@ private:
  * whole clause) keeps growing where it is instead of being copied into a
  * new block at every level that puts a keyword in front of it. */
 inline text operator+(text first, text second) {
-    if (!first.present()) return first.overflowed() ? std::move(first) : std::move(second);
-    if (!second.present()) return second.overflowed() ? std::move(second) : std::move(first);
+    if (!first.present()) return std::move((first.overflowed() ? first : second).bind({}));
+    if (!second.present()) return std::move((second.overflowed() ? second : first).bind({}));
     /* A borrowed side would have to be copied into a block first: it is
      * the one copied into the other side's block instead. */
     const bool into_second = first.borrowed() != second.borrowed() ? first.borrowed()
                                                                     : first.view().size() < second.view().size();
-    if (into_second) return std::move(second.prepend(first.view()));
-    return std::move(first.append(second.view()));
+    if (into_second) return std::move(second.prepend(first.view()).bind({}));
+    return std::move(first.append(second.view()).bind({}));
 }
 inline text operator+(text first, const char* piece) {
     if (piece == nullptr) return first;
-    return std::move(first.append(piece));
+    return std::move(first.append(piece).bind({}));
 }
 inline text operator+(const char* piece, text second) {
     if (piece == nullptr) return second;
-    return std::move(second.prepend(piece));
+    return std::move(second.prepend(piece).bind({}));
 }
 
 /* Joining with one blank between two present, non-empty pieces

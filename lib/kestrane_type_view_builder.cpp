@@ -54,6 +54,8 @@ build_result* kestrane_expression_type_view_builder(builder* self, node_expressi
     annotated.prepend({prefix, prefix_length + 3});
     annotated.append(" ) ");
     result->query = annotated.release();
+    /* In its annotation the text binds as an atom. */
+    if (kestrane::rendering.handed_record == result) kestrane::rendering.handed_record = nullptr;
     return result;
 }
 

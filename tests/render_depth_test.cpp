@@ -93,10 +93,18 @@ node_main* mixed_left_chain(int items) {
     }
     return statement(select(select_list({item(chain)})));
 }
+// AND after OR, and || after AND, bind tighter than the chain before them,
+// which goes in parentheses; every opening one stands at the start.
 std::string mixed_left_chain_text(int items) {
     static const char* const pieces[] = {" + ", " OR ", " AND ", " || ", " IS NULL"};
-    std::string text = "SELECT a";
-    for (int i = 0; i < items; ++i) text += i % 5 == 4 ? std::string(pieces[4]) : pieces[i % 5] + numbered(i);
+    auto wraps = [](int i) { return i % 5 == 2 || i % 5 == 3; };
+    int opening = 0;
+    for (int i = 0; i < items; ++i) opening += wraps(i) ? 1 : 0;
+    std::string text = "SELECT " + std::string(static_cast<std::size_t>(opening), '(') + "a";
+    for (int i = 0; i < items; ++i) {
+        if (wraps(i)) text += ")";
+        text += i % 5 == 4 ? std::string(pieces[4]) : pieces[i % 5] + numbered(i);
+    }
     return text;
 }
 
@@ -134,7 +142,9 @@ const Shape kSpineShapes[] = {
      [](int depth) { return "SELECT " + repeated("(", depth) + "a" + repeated(")", depth); }},
     {"right_leaning_chain",
      [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("equal", col("b"), e); })); },
-     [](int depth) { return "SELECT " + repeated("b = ", depth) + "a"; }},
+     // PostgreSQL reads no comparison after another: each inner one is put
+     // in parentheses.
+     [](int depth) { return "SELECT b = " + repeated("(b = ", depth - 1) + "a" + repeated(")", depth - 1); }},
     {"prefix_chain", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return op("not", e); })); },
      [](int depth) { return "SELECT " + repeated("NOT ", depth) + "a"; }},
     {"nested_calls", [](int depth) { return in_select(nested(depth, [](node_expression* e, int) { return call("f", {e}); })); },

@@ -37,9 +37,15 @@ TEST(TypeView, AnnotatesEveryExpression) {
          "SELECT " + annotated("INT8", annotated("INT8", "(" + annotated("INT8", one + " + " + two) + ")") + " * " +
                                            annotated("INT8", "3"))},
         {"SELECT a OR b AND c", "SELECT " + annotated("BOOL", column_a + " OR " + annotated("BOOL", annotated("", "b") + " AND " + annotated("", "c")))},
-        // NOT binds tighter than =: (NOT a) = b.
+        // = binds tighter than NOT, as in PostgreSQL: NOT (a = b).
         {"SELECT NOT a = b",
-         "SELECT " + annotated("BOOL", annotated("BOOL", "NOT " + column_a) + " = " + annotated("", "b"))},
+         "SELECT " + annotated("BOOL", "NOT " + annotated("BOOL", column_a + " = " + annotated("", "b")))},
+        // The types follow the grouping: (a + 1) & 4 is the bitwise and of an integer.
+        {"SELECT 2 + 1 & 4 = 4",
+         "SELECT " + annotated("BOOL", annotated("INT8", annotated("INT8", annotated("INT8", "2") + " + " +
+                                                                            annotated("INT8", "1")) +
+                                                             " & " + annotated("INT8", "4")) +
+                                           " = " + annotated("INT8", "4"))},
         // Only expressions are annotated: names, keywords and LIMIT numbers stay plain.
         {"SELECT a AS x FROM t AS u ORDER BY a LIMIT 5",
          "SELECT " + column_a + " AS x FROM t AS u ORDER BY " + column_a + " ASC LIMIT 5"},

@@ -1,0 +1,302 @@
+// Operators group as PostgreSQL 15 groups them: generated expressions that
+// mix two or three operators of different families are parsed, and their
+// trees compared with what a small model of PostgreSQL's precedence table
+// builds. The postgresql output of every such expression parses into the
+// same tree again, whatever parentheses it had to add.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestrane.h"
+#include "kestrane_parser.h"
+#include "parse_tree_dump.h"
+
+namespace {
+
+// ---- the model: PostgreSQL 15's levels, loosest first ----------------------
+
+enum class Shape { infix, prefix, postfix, range };
+enum class Assoc { left, right, none };
+
+struct Operator {
+    std::string_view spelling;
+    Shape shape;
+    int level;
+    Assoc assoc;
+    std::string_view tree;   // the operator's name in the tree
+    std::string_view extra;  // a part the tree names besides the operands
+};
+
+// OR, AND, NOT, IS, comparisons, LIKE and BETWEEN, every other operator
+// (and the prefix ones among them), + -, * / %, ^, unary minus. IS, the
+// comparisons and LIKE's level do not associate.
+const std::vector<Operator> kOperators = {
+    {"OR", Shape::infix, 1, Assoc::left, "or", ""},
+    {"AND", Shape::infix, 2, Assoc::left, "and", ""},
+    {"NOT", Shape::prefix, 3, Assoc::right, "not", ""},
+    {"IS DISTINCT FROM", Shape::infix, 4, Assoc::none, "distinct_from", ""},
+    {"IS NULL", Shape::postfix, 4, Assoc::none, "is_null", ""},
+    {"NOTNULL", Shape::postfix, 4, Assoc::none, "is_not_null", ""},
+    {"IS TRUE", Shape::postfix, 4, Assoc::none, "is", "const_boolean=TRUE"},
+    {"IS NOT FALSE", Shape::postfix, 4, Assoc::none, "is_not", "const_boolean=FALSE"},
+    {"=", Shape::infix, 5, Assoc::none, "equal", ""},
+    {"<>", Shape::infix, 5, Assoc::none, "not_equal", ""},
+    {"<", Shape::infix, 5, Assoc::none, "lesser", ""},
+    {">=", Shape::infix, 5, Assoc::none, "not_lesser", ""},
+    {"LIKE", Shape::infix, 6, Assoc::none, "like", ""},
+    {"NOT ILIKE", Shape::infix, 6, Assoc::none, "not_ilike", ""},
+    {"SIMILAR TO", Shape::infix, 6, Assoc::none, "similar_to", ""},
+    {"BETWEEN", Shape::range, 6, Assoc::none, "between", ""},
+    {"NOT BETWEEN", Shape::range, 6, Assoc::none, "not_between", ""},
+    {"||", Shape::infix, 8, Assoc::left, "concatenate", ""},
+    {"<<", Shape::infix, 8, Assoc::left, "shift_left", ""},
+    {"&", Shape::infix, 8, Assoc::left, "bitwise_and", ""},
+    {"|", Shape::infix, 8, Assoc::left, "bitwise_or", ""},
+    {"#", Shape::infix, 8, Assoc::left, "bitwise_xor", ""},
+    {"~~", Shape::infix, 8, Assoc::left, "like", ""},
+    {"!~~*", Shape::infix, 8, Assoc::left, "not_ilike", ""},
+    {"~", Shape::infix, 8, Assoc::left, "regex", ""},
+    {"!~*", Shape::infix, 8, Assoc::left, "not_iregex", ""},
+    {"@", Shape::prefix, 8, Assoc::left, "abs", ""},
+    {"|/", Shape::prefix, 8, Assoc::left, "square_root", ""},
+    {"~", Shape::prefix, 8, Assoc::left, "bitwise_not", ""},
+    {"+", Shape::infix, 9, Assoc::left, "addition", ""},
+    {"-", Shape::infix, 9, Assoc::left, "substraction", ""},
+    {"*", Shape::infix, 10, Assoc::left, "multiplicity", ""},
+    {"%", Shape::infix, 10, Assoc::left, "modulo", ""},
+    {"^", Shape::infix, 11, Assoc::left, "power", ""},
+    {"-", Shape::prefix, 12, Assoc::right, "uminus", ""},
+};
+
+// A token of a generated expression: an operand or an operator.
+struct Token {
+    const Operator* op = nullptr;  // NULL for an operand
+    std::string operand;
+};
+
+// Builds the tree PostgreSQL reads in the tokens, in the notation of
+// parse_tree_dump.h; nothing when PostgreSQL refuses them (two operators of
+// a level that does not associate, side by side).
+class Model {
+public:
+    explicit Model(const std::vector<Token>& tokens) : tokens_(tokens) {}
+
+    std::optional<std::string> tree() {
+        std::optional<std::string> built = expression(0);
+        if (!built || at_ != tokens_.size()) return std::nullopt;
+        return built;
+    }
+
+private:
+    const Operator* next_operator() const { return at_ < tokens_.size() ? tokens_[at_].op : nullptr; }
+
+    std::optional<std::string> operand() {
+        if (at_ >= tokens_.size()) return std::nullopt;
+        const Token& token = tokens_[at_++];
+        if (token.op == nullptr) return token.operand;
+        if (token.op->shape != Shape::prefix) return std::nullopt;
+        const Operator& op = *token.op;
+        std::optional<std::string> inner = expression(op.assoc == Assoc::right ? op.level : op.level + 1);
+        if (!inner) return std::nullopt;
+        return std::string(op.tree) + "(" + *inner + ")";
+    }
+
+    // The expression from here on that holds no operator looser than
+    // `lowest`.
+    std::optional<std::string> expression(int lowest) {
+        std::optional<std::string> left = operand();
+        while (left) {
+            const Operator* op = next_operator();
+            if (op == nullptr || op->shape == Shape::prefix || op->level < lowest) break;
+            ++at_;
+            if (op->shape == Shape::postfix) {
+                left = std::string(op->tree) + "(" + *left + (op->extra.empty() ? "" : ", ") +
+                       std::string(op->extra) + ")";
+                continue;
+            }
+            std::string parts = *left;
+            if (op->shape == Shape::range) {
+                // The lower bound is a plain operand in these expressions.
+                if (at_ + 1 >= tokens_.size() || tokens_[at_].op != nullptr || tokens_[at_ + 1].op == nullptr ||
+                    tokens_[at_ + 1].op->spelling != "AND")
+                    return std::nullopt;
+                parts += ", " + tokens_[at_].operand;
+                at_ += 2;
+            }
+            std::optional<std::string> right = expression(op->assoc == Assoc::right ? op->level : op->level + 1);
+            if (!right) return std::nullopt;
+            left = std::string(op->tree) + "(" + parts + ", " + *right + ")";
+            const Operator* after = next_operator();
+            if (op->assoc == Assoc::none && after != nullptr && after->shape != Shape::prefix &&
+                after->level == op->level)
+                return std::nullopt;
+        }
+        return left;
+    }
+
+    const std::vector<Token>& tokens_;
+    std::size_t at_ = 0;
+};
+
+// ---- the expressions ----------------------------------------------------------
+
+const Operator kRangeAnd{"AND", Shape::infix, 2, Assoc::left, "and", ""};
+
+struct Generated {
+    std::string text;
+    std::vector<Token> tokens;
+};
+
+class Builder {
+public:
+    Builder& operand(const char* name) {
+        add_text(name);
+        made_.tokens.push_back({nullptr, name});
+        return *this;
+    }
+    Builder& op(const Operator& op) {
+        add_text(op.spelling);
+        made_.tokens.push_back({&op, ""});
+        if (op.shape == Shape::range) {
+            operand("l");
+            add_text("AND");
+            made_.tokens.push_back({&kRangeAnd, ""});
+        }
+        return *this;
+    }
+    Generated take() { return std::move(made_); }
+
+private:
+    void add_text(std::string_view piece) {
+        if (!made_.text.empty()) made_.text += ' ';
+        made_.text += piece;
+    }
+    Generated made_;
+};
+
+bool is_binary(const Operator& op) { return op.shape == Shape::infix || op.shape == Shape::range; }
+
+// Two operators side by side, a prefix operator before or between, a
+// postfix operator after or between; and a sample of three binary ones.
+std::vector<Generated> generated_expressions() {
+    std::vector<Generated> made;
+    for (const Operator& first : kOperators) {
+        for (const Operator& second : kOperators) {
+            if (is_binary(first) && is_binary(second))
+                made.push_back(Builder().operand("a").op(first).operand("b").op(second).operand("c").take());
+            if (first.shape == Shape::prefix && is_binary(second))
+                made.push_back(Builder().op(first).operand("a").op(second).operand("b").take());
+            if (is_binary(first) && second.shape == Shape::prefix)
+                made.push_back(Builder().operand("a").op(first).op(second).operand("b").take());
+            if (is_binary(first) && second.shape == Shape::postfix) {
+                made.push_back(Builder().operand("a").op(first).operand("b").op(second).take());
+                made.push_back(Builder().operand("a").op(second).op(first).operand("b").take());
+            }
+        }
+    }
+    std::size_t pick = 0;
+    for (const Operator& first : kOperators)
+        for (const Operator& second : kOperators)
+            for (const Operator& third : kOperators)
+                if (is_binary(first) && is_binary(second) && is_binary(third) && ++pick % 2 == 0)
+                    made.push_back(Builder()
+                                       .operand("a")
+                                       .op(first)
+                                       .operand("b")
+                                       .op(second)
+                                       .operand("c")
+                                       .op(third)
+                                       .operand("d")
+                                       .take());
+    return made;
+}
+
+// ---- the parser's side ----------------------------------------------------------
+
+const node_expression* selected(const node_main* main) {
+    return main->select->distinct_select_list->select_list->select_item->expression;
+}
+
+// The tree of SELECT <text>, nothing when it does not parse.
+std::optional<std::string> parsed_tree(const std::string& text) {
+    testing::internal::CaptureStdout();
+    const int result = kestrane_parse(("SELECT " + text).c_str());
+    testing::internal::GetCapturedStdout();
+    std::optional<std::string> tree;
+    if (result == 0 && kestrane_root != nullptr) tree = kestrane_test::dump(selected(kestrane_root));
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
+    return tree;
+}
+
+// The tree with every parenthesised expression taken away: what the
+// parentheses that an output added leave of it.
+std::string without_parentheses(std::string tree) {
+    std::string out;
+    std::vector<bool> dropped;
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const char c = tree[i];
+        const bool opens_group = c == '(' && (i == 0 || tree[i - 1] == '(' || tree[i - 1] == ' ');
+        if (c == '(') {
+            dropped.push_back(opens_group);
+            if (!opens_group) out += c;
+        } else if (c == ')') {
+            const bool was_dropped = !dropped.empty() && dropped.back();
+            if (!dropped.empty()) dropped.pop_back();
+            if (!was_dropped) out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+TEST(OperatorGrouping, TreesGroupAsPostgresqlDoes) {
+    int compared = 0, refused = 0;
+    for (const Generated& expression : generated_expressions()) {
+        const std::optional<std::string> expected = Model(expression.tokens).tree();
+        if (!expected) {
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(parsed_tree(expression.text), expected) << expression.text;
+        ++compared;
+    }
+    // Most pairs are read by PostgreSQL; the model refuses those of a level
+    // that does not associate.
+    EXPECT_GT(compared, 8000);
+    EXPECT_GT(refused, 100);
+}
+
+// The postgresql output of an expression means what the expression means:
+// parsed again, it gives the same tree, up to the parentheses the output
+// added where a form it writes otherwise (LIKE for ~~) would regroup, or
+// where PostgreSQL would not read two operators side by side.
+TEST(OperatorGrouping, PostgresqlOutputParsesIntoTheSameTree) {
+    kestrane_init();
+    int compared = 0;
+    for (const Generated& expression : generated_expressions()) {
+        const std::optional<std::string> tree = parsed_tree(expression.text);
+        if (!tree) continue;
+        char* output = nullptr;
+        testing::internal::CaptureStdout();
+        std::string query = "SELECT " + expression.text;
+        const int result = kestrane_translate_query(query.data(), &output, 0);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << expression.text;
+        const std::string written = output;
+        std::free(output);
+        ASSERT_EQ(written.rfind("SELECT ", 0), 0u) << written;
+        const std::optional<std::string> again = parsed_tree(written.substr(7));
+        ASSERT_TRUE(again) << expression.text << " => " << written;
+        EXPECT_EQ(without_parentheses(*again), *tree) << expression.text << " => " << written;
+        ++compared;
+    }
+    EXPECT_GT(compared, 8000);
+}
+
+}  // namespace
