@@ -27,7 +27,7 @@ KESTRANE_INTERNAL char* kestrane_error_descriptions[4] = {
 KESTRANE_PLAIN_NAME(int, error_code, kestrane_error_code);
 KESTRANE_PLAIN_NAME(int, last_builder_id, kestrane_last_builder_id);
 KESTRANE_PLAIN_NAME(char*, error_descriptions[4], kestrane_error_descriptions);
-}
+}  // extern "C"
 
 namespace {
 

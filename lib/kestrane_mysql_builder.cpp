@@ -503,6 +503,8 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
     return mysql::finish_cast(result, std::move(literal), -1, type);
 }
 
+}  // extern "C"
+
 /* ---- statements and clauses ------------------------------------------------ */
 
 namespace {
@@ -648,6 +650,8 @@ text mysql_order_by(slot_result& result, builder* self, node_select* select) {
 }
 
 }  // namespace
+
+extern "C" {
 
 /* A SELECT as the standard one, with NULL sorted where PostgreSQL sorts it. */
 build_result* kestrane_select_mysql_builder(builder* self, node_select* node, void*) {
