@@ -241,7 +241,55 @@ char* take_name(node_identifier* identifier) {
     return name;
 }
 
+/*
+ * What follows the string of an ESCAPE part. PostgreSQL's ESCAPE takes an
+ * expression, which runs on over every operator that binds tighter than
+ * ESCAPE: s LIKE p ESCAPE '!' || 'x' escapes with '!' || 'x', and
+ * s LIKE p ESCAPE '!'::text with the cast literal. Here the escape is a
+ * string literal and nothing more, so such an operator right after the
+ * literal cannot be read as PostgreSQL reads it; rather than apply it to
+ * the pattern operator or to what the ESCAPE ends, the grammar receives it
+ * as a token that no production takes, and the statement is a syntax
+ * error. Operators that bind looser than ESCAPE (comparisons, IS, LIKE,
+ * BETWEEN, NOT, AND, OR) end the escape there and read as always.
+ */
+constexpr int kEscapeExtenders[] = {
+    '+', '-', '*', '/', '%', '^', '!', '&', '|', '#', '~',
+    TOKEN_CONCATENATE_OPERATOR, TOKEN_SHIFT_LEFT_OPERATOR, TOKEN_SHIFT_RIGHT_OPERATOR,
+    TOKEN_LIKE_OPERATOR, TOKEN_ILIKE_OPERATOR, TOKEN_NOT_LIKE_OPERATOR, TOKEN_NOT_ILIKE_OPERATOR,
+    TOKEN_IREGEX_OPERATOR, TOKEN_NOT_REGEX_OPERATOR, TOKEN_NOT_IREGEX_OPERATOR, TOKEN_CAST_OPERATOR,
+};
+
+constexpr bool extends_escape(int token) {
+    for (const int extender : kEscapeExtenders)
+        if (token == extender) return true;
+    return false;
+}
+
+/* How far the last tokens read go into an ESCAPE part. */
+enum class escape_reading { outside, keyword, string };
+escape_reading escape_read = escape_reading::outside;
+
+int read_token() {
+    const int token = yy_kestrane_lex();
+    if (escape_read == escape_reading::string && extends_escape(token)) {
+        escape_read = escape_reading::outside;
+        return TOKEN_YY_KESTRANE_UNDEF;
+    }
+    if (token == TOKEN_ESCAPE)
+        escape_read = escape_reading::keyword;
+    else if (escape_read == escape_reading::keyword && token == TOKEN_STRING_CONSTANT)
+        escape_read = escape_reading::string;
+    else
+        escape_read = escape_reading::outside;
+    return token;
+}
+
 }  // namespace kestrane_grammar
+
+/* The parser reads its tokens through read_token. */
+#undef yylex
+#define yylex kestrane_grammar::read_token
 
 using namespace kestrane_grammar;
 }
@@ -415,7 +463,10 @@ using namespace kestrane_grammar;
     <expressions_list> <const_generic> <at_time_zone> <column_reference_list>
     <column_reference> <identifier_list> <identifier>
 
-%initial-action { kestrane::escapes::begin_parse(); }
+%initial-action {
+    kestrane::escapes::begin_parse();
+    kestrane_grammar::escape_read = kestrane_grammar::escape_reading::outside;
+}
 
 %start query
 

@@ -3,6 +3,12 @@
 // trees compared with what a small model of PostgreSQL's precedence table
 // builds. The postgresql output of every such expression parses into the
 // same tree again, whatever parentheses it had to add.
+//
+// The pattern keywords with an ESCAPE part take part too. PostgreSQL's
+// escape is an expression that runs on over every operator binding tighter
+// than ESCAPE; the grammar's escape is a literal alone, so it must refuse
+// such an operator after the literal, and read a looser one as PostgreSQL
+// does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +25,7 @@ namespace {
 
 // ---- the model: PostgreSQL 15's levels, loosest first ----------------------
 
-enum class Shape { infix, prefix, postfix, range };
+enum class Shape { infix, prefix, postfix, range, escape };
 enum class Assoc { left, right, none };
 
 struct Operator {
@@ -72,6 +78,19 @@ const std::vector<Operator> kOperators = {
     {"-", Shape::prefix, 12, Assoc::right, "uminus", ""},
 };
 
+// The ESCAPE part of a pattern keyword (LIKE, NOT ILIKE, SIMILAR TO above),
+// between their level and the other operators'; and two operators that
+// generated expressions write only right after its literal, where they
+// would extend PostgreSQL's escape: a cast, and the postfix factorial that
+// PostgreSQL 15 no longer has.
+const Operator kEscape{"ESCAPE 'x'", Shape::escape, 7, Assoc::none, "", "escape='x'"};
+const std::vector<Operator> kEscapeOnly = {
+    {"::text", Shape::postfix, 13, Assoc::left, "cast", ""},
+    {"!", Shape::postfix, 13, Assoc::left, "factorial", ""},
+};
+
+bool takes_escape(const Operator& op) { return op.shape == Shape::infix && op.level == 6; }
+
 // A token of a generated expression: an operand or an operator.
 struct Token {
     const Operator* op = nullptr;  // NULL for an operand
@@ -80,7 +99,8 @@ struct Token {
 
 // Builds the tree PostgreSQL reads in the tokens, in the notation of
 // parse_tree_dump.h; nothing when PostgreSQL refuses them (two operators of
-// a level that does not associate, side by side).
+// a level that does not associate, side by side; an ESCAPE that no pattern
+// keyword takes), or when it reads an escape that is more than the literal.
 class Model {
 public:
     explicit Model(const std::vector<Token>& tokens) : tokens_(tokens) {}
@@ -90,6 +110,9 @@ public:
         if (!built || at_ != tokens_.size()) return std::nullopt;
         return built;
     }
+
+    // Whether PostgreSQL's escape took an operator after the literal.
+    bool escape_is_expression() const { return escape_is_expression_; }
 
 private:
     const Operator* next_operator() const { return at_ < tokens_.size() ? tokens_[at_].op : nullptr; }
@@ -111,7 +134,10 @@ private:
         std::optional<std::string> left = operand();
         while (left) {
             const Operator* op = next_operator();
-            if (op == nullptr || op->shape == Shape::prefix || op->level < lowest) break;
+            // An ESCAPE ends every operand up to the pattern keyword that
+            // takes it.
+            if (op == nullptr || op->shape == Shape::prefix || op->shape == Shape::escape || op->level < lowest)
+                break;
             ++at_;
             if (op->shape == Shape::postfix) {
                 left = std::string(op->tree) + "(" + *left + (op->extra.empty() ? "" : ", ") +
@@ -129,7 +155,19 @@ private:
             }
             std::optional<std::string> right = expression(op->assoc == Assoc::right ? op->level : op->level + 1);
             if (!right) return std::nullopt;
-            left = std::string(op->tree) + "(" + parts + ", " + *right + ")";
+            std::string extra;
+            if (takes_escape(*op) && next_operator() == &kEscape) {
+                ++at_;
+                extra = ", " + std::string(kEscape.extra);
+                // The escape runs on over an operator that binds tighter
+                // than the pattern keyword.
+                const Operator* after = next_operator();
+                if (after != nullptr && after->shape != Shape::prefix && after->level > op->level) {
+                    escape_is_expression_ = true;
+                    return std::nullopt;
+                }
+            }
+            left = std::string(op->tree) + "(" + parts + ", " + *right + extra + ")";
             const Operator* after = next_operator();
             if (op->assoc == Assoc::none && after != nullptr && after->shape != Shape::prefix &&
                 after->level == op->level)
@@ -140,6 +178,7 @@ private:
 
     const std::vector<Token>& tokens_;
     std::size_t at_ = 0;
+    bool escape_is_expression_ = false;
 };
 
 // ---- the expressions ----------------------------------------------------------
@@ -149,6 +188,9 @@ const Operator kRangeAnd{"AND", Shape::infix, 2, Assoc::left, "and", ""};
 struct Generated {
     std::string text;
     std::vector<Token> tokens;
+    // An operator binding tighter than ESCAPE right after the literal of
+    // one: the grammar refuses the expression, whoever else would take it.
+    bool escape_extended = false;
 };
 
 class Builder {
@@ -159,6 +201,9 @@ public:
         return *this;
     }
     Builder& op(const Operator& op) {
+        if (!made_.tokens.empty() && made_.tokens.back().op == &kEscape && op.shape != Shape::prefix &&
+            op.level > kEscape.level)
+            made_.escape_extended = true;
         add_text(op.spelling);
         made_.tokens.push_back({&op, ""});
         if (op.shape == Shape::range) {
@@ -195,6 +240,33 @@ std::vector<Generated> generated_expressions() {
             if (is_binary(first) && second.shape == Shape::postfix) {
                 made.push_back(Builder().operand("a").op(first).operand("b").op(second).take());
                 made.push_back(Builder().operand("a").op(second).op(first).operand("b").take());
+            }
+        }
+    }
+    // A pattern keyword with an ESCAPE part: each operator after the
+    // literal, before the keyword, inside the pattern, and a prefix one
+    // beginning the pattern.
+    std::vector<const Operator*> after_escape;
+    for (const Operator& op : kOperators) after_escape.push_back(&op);
+    for (const Operator& op : kEscapeOnly) after_escape.push_back(&op);
+    for (const Operator& pattern : kOperators) {
+        if (!takes_escape(pattern)) continue;
+        for (const Operator* other : after_escape) {
+            const Operator& op = *other;
+            if (is_binary(op)) {
+                made.push_back(Builder().operand("a").op(pattern).operand("b").op(kEscape).op(op).operand("c").take());
+                if (op.level < 13) {
+                    made.push_back(
+                        Builder().operand("a").op(op).operand("b").op(pattern).operand("c").op(kEscape).take());
+                    made.push_back(
+                        Builder().operand("a").op(pattern).operand("b").op(op).operand("c").op(kEscape).take());
+                }
+            } else if (op.shape == Shape::postfix) {
+                made.push_back(Builder().operand("a").op(pattern).operand("b").op(kEscape).op(op).take());
+                if (op.level < 13)
+                    made.push_back(Builder().operand("a").op(pattern).operand("b").op(op).op(kEscape).take());
+            } else {
+                made.push_back(Builder().operand("a").op(pattern).op(op).operand("b").op(kEscape).take());
             }
         }
     }
@@ -256,20 +328,32 @@ std::string without_parentheses(std::string tree) {
 }
 
 TEST(OperatorGrouping, TreesGroupAsPostgresqlDoes) {
-    int compared = 0, refused = 0;
+    int compared = 0, refused = 0, escapes = 0, escapes_refused = 0;
     for (const Generated& expression : generated_expressions()) {
-        const std::optional<std::string> expected = Model(expression.tokens).tree();
+        Model model(expression.tokens);
+        const std::optional<std::string> expected = model.tree();
+        const bool has_escape = expression.text.find("ESCAPE") != std::string::npos;
+        if (expression.escape_extended || model.escape_is_expression()) {
+            EXPECT_TRUE(expression.escape_extended && !parsed_tree(expression.text)) << expression.text;
+            ++escapes_refused;
+            continue;
+        }
         if (!expected) {
             ++refused;
             continue;
         }
         EXPECT_EQ(parsed_tree(expression.text), expected) << expression.text;
         ++compared;
+        if (has_escape) ++escapes;
     }
     // Most pairs are read by PostgreSQL; the model refuses those of a level
-    // that does not associate.
+    // that does not associate. Of the ESCAPE parts, those followed by one
+    // of the many operators that bind tighter are refused, and the others
+    // mostly grouped.
     EXPECT_GT(compared, 8000);
     EXPECT_GT(refused, 100);
+    EXPECT_GT(escapes, 120);
+    EXPECT_GT(escapes_refused, 40);
 }
 
 // The postgresql output of an expression means what the expression means:
