@@ -91,7 +91,10 @@ inline void* unshelve(void* record, std::size_t size) {
  * has released the library (kestrane_done) must find nothing of the
  * library's left on the heap; arming this hook allocates nothing. Like a
  * thread's other exit handlers it does not run for the thread that ends
- * the process with exit(): the heap is given back then anyway.
+ * the process with exit(): the heap is given back then anyway. The hook
+ * runs the library's code when the thread ends, perhaps after the host
+ * closed the library: the shared library is therefore never unloaded once
+ * loaded (linked with -z nodelete), and the hook's key is made once.
  */
 template <void (*AtEnd)()>
 class thread_end_hook {
