@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESTRANE_ADDRESS_SANITIZER 1
@@ -57,6 +61,17 @@ struct checked_allocator {
     void deallocate(T* pointer, std::size_t) { std::free(pointer); }
     template <typename U>
     bool operator==(const checked_allocator<U>&) const { return true; }
+};
+
+template <typename T>
+using checked_vector = std::vector<T, checked_allocator<T>>;
+using checked_string = std::basic_string<char, std::char_traits<char>, checked_allocator<char>>;
+
+/* Hashes a checked_string as the characters it holds. */
+struct checked_string_hash {
+    std::size_t operator()(const checked_string& text) const {
+        return std::hash<std::string_view>{}(std::string_view(text));
+    }
 };
 
 /*

@@ -512,8 +512,8 @@ namespace {
 /* A name as PostgreSQL compares names: one typed between double quotes as
  * written (a doubled quote inside it one quote), any other with its ASCII
  * letters in lower case. */
-std::string folded_name(std::string_view name) {
-    std::string folded;
+kestrane::checked_string folded_name(std::string_view name) {
+    kestrane::checked_string folded;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
         const std::string_view inside = name.substr(1, name.size() - 2);
         for (std::size_t at = 0; at < inside.size(); ++at) {
@@ -560,11 +560,16 @@ const char* name_key(const node_expression* key) {
     return column->column_name->name;
 }
 
-/* The items of a select list in their order, and the expressions of the
- * items that have an alias, by the alias (the first item of a name). */
+/* The items of a select list in their order, the expressions of the items
+ * that have an alias, by the alias (the first item of a name), and where
+ * the first * item stands (all the columns of the tables, or of one). */
 struct select_items {
-    std::vector<node_select_item*> items;
-    std::unordered_map<std::string, node_expression*> by_alias;
+    kestrane::checked_vector<node_select_item*> items;
+    std::size_t first_star = 0;
+    std::unordered_map<kestrane::checked_string, node_expression*, kestrane::checked_string_hash,
+                       std::equal_to<kestrane::checked_string>,
+                       kestrane::checked_allocator<std::pair<const kestrane::checked_string, node_expression*>>>
+        by_alias;
 
     explicit select_items(node_select* select) {
         node_select_list* list =
@@ -575,16 +580,13 @@ struct select_items {
             if (item != nullptr && item->expression != nullptr && item->identifier != nullptr &&
                 item->identifier->name != nullptr)
                 by_alias.emplace(folded_name(item->identifier->name), item->expression);
+        while (first_star < items.size() && items[first_star] != nullptr && items[first_star]->expression != nullptr)
+            ++first_star;
     }
 
-    /* Whether a * item (all the columns of the tables, or of one) stands
-     * at or before `position`: from there on, a position names a column
-     * that only the tables' definitions know. */
-    bool star_up_to(std::size_t position) const {
-        for (std::size_t at = 0; at < position && at < items.size(); ++at)
-            if (items[at] == nullptr || items[at]->expression == nullptr) return true;
-        return false;
-    }
+    /* Whether a * item stands at or before `position`: from there on, a
+     * position names a column that only the tables' definitions know. */
+    bool star_up_to(std::size_t position) const { return first_star < position && first_star < items.size(); }
 };
 
 /*
@@ -602,7 +604,7 @@ text mysql_order_by(slot_result& result, builder* self, node_select* select) {
     node_order_by_clausule* clause = select->order_by_clausule;
     if (clause == nullptr) return text();
     if (!result.ready(clause->order_by_list)) return text();
-    std::vector<node_order_by_item*> keys;
+    kestrane::checked_vector<node_order_by_item*> keys;
     for (node_order_by_list* list = clause->order_by_list; list != nullptr; list = list->order_by_list)
         keys.push_back(list->order_by_item);
     std::reverse(keys.begin(), keys.end());

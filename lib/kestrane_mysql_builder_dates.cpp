@@ -264,12 +264,12 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     /* The format is the string that its literal stands for, escapes undone,
      * as PostgreSQL's to_char receives it. The format's elements stop at a
      * NUL, which no element holds; the format then has no MySQL form. */
-    std::string pattern;
+    kestrane::checked_string pattern;
     if (format.present() && format_literal->string != nullptr)
         pattern = kestrane::literal_value(format_literal->string);
     const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.c_str());
     text pieces = kestrane::mysql_literal_body(text::adopt(converted.text).view());
-    if (!converted.complete || pattern.find('\0') != std::string::npos)
+    if (!converted.complete || pattern.find('\0') != kestrane::checked_string::npos)
         mysql::mark_failed(result, detailed::to_char_format);
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }

@@ -531,7 +531,7 @@ bool is_integer_function(const node_function_call* call) {
  * operators may be long) costs the size of the expression.
  */
 bool known_integer(const node_expression* top) {
-    std::vector<const node_expression*> pending{top};
+    kestrane::checked_vector<const node_expression*> pending{top};
     while (!pending.empty()) {
         const node_expression* node = pending.back();
         pending.pop_back();
