@@ -82,19 +82,16 @@ bool is_text_type(int type) {
     return type == KESTRANE_TYPE_VARCHAR || type == KESTRANE_TYPE_CHAR || type == KESTRANE_TYPE_TEXT;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-/* White space as PostgreSQL reads it around the words of a boolean:
- * blank, tab, line feed, vertical tab, form feed, carriage return. */
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using kestrane::ascii_digit;
+using kestrane::ascii_white;
 
 /* The next word of `content` (after any white space), taken off its
  * front; empty when only white space is left. */
 std::string_view next_word(std::string_view& content) {
     std::size_t start = 0;
-    while (start < content.size() && is_white(content[start])) ++start;
+    while (start < content.size() && ascii_white(content[start])) ++start;
     std::size_t end = start;
-    while (end < content.size() && !is_white(content[end])) ++end;
+    while (end < content.size() && !ascii_white(content[end])) ++end;
     const std::string_view word = content.substr(start, end - start);
     content.remove_prefix(end);
     return word;
@@ -308,35 +305,21 @@ build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to)
 }
 
 /*
- * The characters of the literal between its quotes, with the plural 's' of
- * each unit dropped and "+ INTERVAL " written before every number that
- * follows a blank, so that each further number opens a term of its own.
- * The first pass measures, the second writes into one allocation.
+ * The literal read as PostgreSQL reads it and written as MySQL's terms,
+ * without the first "INTERVAL ": "1 day + INTERVAL 750 minute". What is
+ * not such a literal gives NULL: its characters are never copied, so
+ * that nothing of a string becomes SQL text.
  */
 char* _kestrane_mysql_extract_interval(char* interval) {
-    const std::string_view content = kestrane::unquoted(interval != nullptr ? interval : "");
-    constexpr std::string_view opening = "+ INTERVAL ";
-    auto dropped = [&](std::size_t at) {
-        return (content[at] == 's' || content[at] == 'S') && (at + 1 == content.size() || content[at + 1] == ' ');
-    };
-    auto opens_term = [&](std::size_t at) {
-        return content[at] == ' ' && at + 1 < content.size() && is_digit(content[at + 1]);
-    };
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < content.size(); ++at) {
-        if (dropped(at)) continue;
-        length += 1 + (opens_term(at) ? opening.size() : 0);
-    }
-    char* rewritten = static_cast<char*>(kestrane::checked_malloc(length + 1));
-    char* out = rewritten;
-    for (std::size_t at = 0; at < content.size(); ++at) {
-        if (dropped(at)) continue;
-        *out++ = content[at];
-        if (opens_term(at)) out = std::copy(opening.begin(), opening.end(), out);
-    }
-    *out = '\0';
-    std::free(interval);
-    return rewritten;
+    const text literal = text::adopt(interval);
+    const std::optional<mysql::interval_value> value =
+        literal.present() ? mysql::read_interval_literal(literal.view()) : std::nullopt;
+    if (!value) return nullptr;
+    constexpr std::string_view opening = "INTERVAL ";
+    const text terms = mysql::interval_terms(*value, " + INTERVAL ");
+    text rest;
+    rest.append(terms.view().substr(opening.size()));
+    return rest.release();
 }
 
 /* ---- node slots ------------------------------------------------------------ */
@@ -544,7 +527,7 @@ std::optional<std::size_t> position_key(const node_expression* key) {
         return std::nullopt;
     std::size_t position = 0;
     for (const char* digit = constant->const_integer->integer; *digit != '\0'; ++digit) {
-        if (!is_digit(*digit)) return std::nullopt;
+        if (!ascii_digit(*digit)) return std::nullopt;
         if (position < 1000000000) position = position * 10 + static_cast<std::size_t>(*digit - '0');
     }
     return position;
