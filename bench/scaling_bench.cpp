@@ -1,5 +1,5 @@
 // Scaling: whole translations (parse and render) of statements from 1 KB
-// to 1 MB, of eight shapes that grow without bound, through each of the four
+// to 1 MB, of ten shapes that grow without bound, through each of the four
 // builders. The time per byte of statement must stay flat across the
 // range: a shape whose time grows faster than its length has a join, a
 // rescan or an allocation that repeats per level.
@@ -91,6 +91,18 @@ std::string operator_mix(std::size_t size) {
     return query + " FROM t";
 }
 
+// SELECT column_0, ..., column_n FROM t ORDER BY 1, ..., n + 1: half the
+// statement output columns, half sort keys naming them by position, each of
+// which the MySQL output writes as its column's expression.
+std::string order_by_positions(std::size_t size) {
+    std::string query = "SELECT " + column(0);
+    std::size_t columns = 1;
+    for (; query.size() < size / 2; ++columns) query += ", " + column(columns);
+    query += " FROM t ORDER BY 1";
+    for (std::size_t key = 1; query.size() < size; ++key) query += ", " + std::to_string(key % columns + 1);
+    return query;
+}
+
 void translate(benchmark::State& state, shape_function shape, int builder) {
     kestrane_init();
     std::string query = shape(static_cast<std::size_t>(state.range(0)));
@@ -129,6 +141,7 @@ constexpr named_shape kShapes[] = {
     {"select_list", select_list}, {"or_chain", or_chain},   {"nesting", nesting},
     {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
     {"first_argument_nesting", first_argument_nesting}, {"operator_mix", operator_mix},
+    {"order_by_positions", order_by_positions},
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 

@@ -15,6 +15,10 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KESTRANE_ADDRESS_SANITIZER 1
@@ -59,6 +63,17 @@ struct checked_allocator {
     bool operator==(const checked_allocator<U>&) const { return true; }
 };
 
+template <typename T>
+using checked_vector = std::vector<T, checked_allocator<T>>;
+using checked_string = std::basic_string<char, std::char_traits<char>, checked_allocator<char>>;
+
+/* Hashes a checked_string as the characters it holds. */
+struct checked_string_hash {
+    std::size_t operator()(const checked_string& text) const {
+        return std::hash<std::string_view>{}(std::string_view(text));
+    }
+};
+
 /*
  * Records that are freed and kept for reuse instead of going back to the
  * heap (below, and the node and result records) are hidden from
@@ -91,7 +106,10 @@ inline void* unshelve(void* record, std::size_t size) {
  * has released the library (kestrane_done) must find nothing of the
  * library's left on the heap; arming this hook allocates nothing. Like a
  * thread's other exit handlers it does not run for the thread that ends
- * the process with exit(): the heap is given back then anyway.
+ * the process with exit(): the heap is given back then anyway. The hook
+ * runs the library's code when the thread ends, perhaps after the host
+ * closed the library: the shared library is therefore never unloaded once
+ * loaded (linked with -z nodelete), and the hook's key is made once.
  */
 template <void (*AtEnd)()>
 class thread_end_hook {

@@ -309,6 +309,21 @@ bool classify_call(builder* self, node_expression* node, level& into) {
 
 }  // namespace kestrane::spine
 
+kestrane::text kestrane::call_arguments(slot_result& result, builder* self, node_function_call* call) {
+    text arguments[] = {
+        result.render(self, call->expressions_list),
+        result.render(self, call->agregate_expression),
+        result.render(self, call->using_argument),
+        result.render(self, call->placing_from_for_argument),
+        result.render(self, call->in_argument),
+        result.render(self, call->from_for_argument),
+        result.render(self, call->trim_argument),
+    };
+    for (text& candidate : arguments)
+        if (candidate.present()) return std::move(candidate);
+    return text();
+}
+
 kestrane::text kestrane::call_name(slot_result& result, builder* self, node_function_call* call) {
     if (handing_over == nullptr || handing_over->call != call || !handing_over->name.present())
         return result.render(self, call->function_name);
@@ -330,23 +345,7 @@ build_result* kestrane_function_call_default_builder(builder* self, node_functio
         function = find_function(name);
         if (function == nullptr || function->implements(self) == 0) {
             const respelt_field field(node);
-            /* Every argument form present is rendered, for its code; the
-             * first that produced text is the call's argument text. */
-            text arguments[] = {
-                result.render(self, node->expressions_list),
-                result.render(self, node->agregate_expression),
-                result.render(self, node->using_argument),
-                result.render(self, node->placing_from_for_argument),
-                result.render(self, node->in_argument),
-                result.render(self, node->from_for_argument),
-                result.render(self, node->trim_argument),
-            };
-            text argument;
-            for (text& candidate : arguments)
-                if (candidate.present()) {
-                    argument = std::move(candidate);
-                    break;
-                }
+            text argument = kestrane::call_arguments(result, self, node);
             node->sql_type = function != nullptr ? function->rule(node) : KESTRANE_TYPE_UNKNOWN;
             if (is_bare_keyword(function, node)) return result.finish(std::move(name));
             return result.finish(std::move(name) + "(" + std::move(argument) + ")");

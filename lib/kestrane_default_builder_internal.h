@@ -55,6 +55,11 @@ build_result* finish_insert(slot_result& result, builder* self, node_insert* nod
  */
 text call_name(slot_result& result, builder* self, node_function_call* call);
 
+/* The argument text of a call as the standard function-call slot writes
+ * it: every argument form present rendered (for its code), the first that
+ * produced text taken. */
+text call_arguments(slot_result& result, builder* self, node_function_call* call);
+
 }  // namespace kestrane
 
 #endif

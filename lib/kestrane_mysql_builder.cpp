@@ -82,19 +82,16 @@ bool is_text_type(int type) {
     return type == KESTRANE_TYPE_VARCHAR || type == KESTRANE_TYPE_CHAR || type == KESTRANE_TYPE_TEXT;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-/* White space as PostgreSQL reads it around the words of a boolean:
- * blank, tab, line feed, vertical tab, form feed, carriage return. */
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using kestrane::ascii_digit;
+using kestrane::ascii_white;
 
 /* The next word of `content` (after any white space), taken off its
  * front; empty when only white space is left. */
 std::string_view next_word(std::string_view& content) {
     std::size_t start = 0;
-    while (start < content.size() && is_white(content[start])) ++start;
+    while (start < content.size() && ascii_white(content[start])) ++start;
     std::size_t end = start;
-    while (end < content.size() && !is_white(content[end])) ++end;
+    while (end < content.size() && !ascii_white(content[end])) ++end;
     const std::string_view word = content.substr(start, end - start);
     content.remove_prefix(end);
     return word;
@@ -308,35 +305,21 @@ build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to)
 }
 
 /*
- * The characters of the literal between its quotes, with the plural 's' of
- * each unit dropped and "+ INTERVAL " written before every number that
- * follows a blank, so that each further number opens a term of its own.
- * The first pass measures, the second writes into one allocation.
+ * The literal read as PostgreSQL reads it and written as MySQL's terms,
+ * without the first "INTERVAL ": "1 day + INTERVAL 750 minute". What is
+ * not such a literal gives NULL: its characters are never copied, so
+ * that nothing of a string becomes SQL text.
  */
 char* _kestrane_mysql_extract_interval(char* interval) {
-    const std::string_view content = kestrane::unquoted(interval != nullptr ? interval : "");
-    constexpr std::string_view opening = "+ INTERVAL ";
-    auto dropped = [&](std::size_t at) {
-        return (content[at] == 's' || content[at] == 'S') && (at + 1 == content.size() || content[at + 1] == ' ');
-    };
-    auto opens_term = [&](std::size_t at) {
-        return content[at] == ' ' && at + 1 < content.size() && is_digit(content[at + 1]);
-    };
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < content.size(); ++at) {
-        if (dropped(at)) continue;
-        length += 1 + (opens_term(at) ? opening.size() : 0);
-    }
-    char* rewritten = static_cast<char*>(kestrane::checked_malloc(length + 1));
-    char* out = rewritten;
-    for (std::size_t at = 0; at < content.size(); ++at) {
-        if (dropped(at)) continue;
-        *out++ = content[at];
-        if (opens_term(at)) out = std::copy(opening.begin(), opening.end(), out);
-    }
-    *out = '\0';
-    std::free(interval);
-    return rewritten;
+    const text literal = text::adopt(interval);
+    const std::optional<mysql::interval_value> value =
+        literal.present() ? mysql::read_interval_literal(literal.view()) : std::nullopt;
+    if (!value) return nullptr;
+    constexpr std::string_view opening = "INTERVAL ";
+    const text terms = mysql::interval_terms(*value, " + INTERVAL ");
+    text rest;
+    rest.append(terms.view().substr(opening.size()));
+    return rest.release();
 }
 
 /* ---- node slots ------------------------------------------------------------ */
@@ -512,8 +495,8 @@ namespace {
 /* A name as PostgreSQL compares names: one typed between double quotes as
  * written (a doubled quote inside it one quote), any other with its ASCII
  * letters in lower case. */
-std::string folded_name(std::string_view name) {
-    std::string folded;
+kestrane::checked_string folded_name(std::string_view name) {
+    kestrane::checked_string folded;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
         const std::string_view inside = name.substr(1, name.size() - 2);
         for (std::size_t at = 0; at < inside.size(); ++at) {
@@ -544,7 +527,7 @@ std::optional<std::size_t> position_key(const node_expression* key) {
         return std::nullopt;
     std::size_t position = 0;
     for (const char* digit = constant->const_integer->integer; *digit != '\0'; ++digit) {
-        if (!is_digit(*digit)) return std::nullopt;
+        if (!ascii_digit(*digit)) return std::nullopt;
         if (position < 1000000000) position = position * 10 + static_cast<std::size_t>(*digit - '0');
     }
     return position;
@@ -560,11 +543,16 @@ const char* name_key(const node_expression* key) {
     return column->column_name->name;
 }
 
-/* The items of a select list in their order, and the expressions of the
- * items that have an alias, by the alias (the first item of a name). */
+/* The items of a select list in their order, the expressions of the items
+ * that have an alias, by the alias (the first item of a name), and where
+ * the first * item stands (all the columns of the tables, or of one). */
 struct select_items {
-    std::vector<node_select_item*> items;
-    std::unordered_map<std::string, node_expression*> by_alias;
+    kestrane::checked_vector<node_select_item*> items;
+    std::size_t first_star = 0;
+    std::unordered_map<kestrane::checked_string, node_expression*, kestrane::checked_string_hash,
+                       std::equal_to<kestrane::checked_string>,
+                       kestrane::checked_allocator<std::pair<const kestrane::checked_string, node_expression*>>>
+        by_alias;
 
     explicit select_items(node_select* select) {
         node_select_list* list =
@@ -575,16 +563,13 @@ struct select_items {
             if (item != nullptr && item->expression != nullptr && item->identifier != nullptr &&
                 item->identifier->name != nullptr)
                 by_alias.emplace(folded_name(item->identifier->name), item->expression);
+        while (first_star < items.size() && items[first_star] != nullptr && items[first_star]->expression != nullptr)
+            ++first_star;
     }
 
-    /* Whether a * item (all the columns of the tables, or of one) stands
-     * at or before `position`: from there on, a position names a column
-     * that only the tables' definitions know. */
-    bool star_up_to(std::size_t position) const {
-        for (std::size_t at = 0; at < position && at < items.size(); ++at)
-            if (items[at] == nullptr || items[at]->expression == nullptr) return true;
-        return false;
-    }
+    /* Whether a * item stands at or before `position`: from there on, a
+     * position names a column that only the tables' definitions know. */
+    bool star_up_to(std::size_t position) const { return first_star < position && first_star < items.size(); }
 };
 
 /*
@@ -602,7 +587,7 @@ text mysql_order_by(slot_result& result, builder* self, node_select* select) {
     node_order_by_clausule* clause = select->order_by_clausule;
     if (clause == nullptr) return text();
     if (!result.ready(clause->order_by_list)) return text();
-    std::vector<node_order_by_item*> keys;
+    kestrane::checked_vector<node_order_by_item*> keys;
     for (node_order_by_list* list = clause->order_by_list; list != nullptr; list = list->order_by_list)
         keys.push_back(list->order_by_item);
     std::reverse(keys.begin(), keys.end());

@@ -345,7 +345,9 @@ char* kestrane_mysql_get_error_description(void);
  * detailed code). */
 build_result* _kestrane_mysql_cast(char* expression, int type_from, int type_to);
 /* Rewrites a quoted interval literal (a heap text the function takes over)
- * as a sum of MySQL interval terms, in a new heap text. */
+ * as a sum of MySQL interval terms after the first "INTERVAL ", in a new
+ * heap text; NULL for a text that is no interval literal PostgreSQL reads
+ * (its characters are never copied into SQL). */
 char* _kestrane_mysql_extract_interval(char* interval);
 
 #ifdef __cplusplus

@@ -149,19 +149,24 @@ bool render_field_and_value(slot_result& result, builder* self, node_function_ca
 
 /* The field dispatch and the truncation, on the field word as the slots
  * have it (a piece of a rendered text) and a value text that is never
- * NULL (a value without text leaves its places empty). PostgreSQL's word
- * milliseconds names the field of the dialect's miliseconds. */
-text extract_date(std::string_view field, const text& value, int type) {
+ * NULL (a value without text leaves its places empty). A field word is
+ * looked up once for either use; PostgreSQL's word milliseconds names the
+ * field of the dialect's miliseconds. */
+const field_renderer* find_field(std::string_view field) {
     if (equals_ignore_case(field, kestrane::postgresql_milliseconds)) field = kestrane::dialect_milliseconds;
     for (const field_renderer& renderer : kFieldRenderers)
-        if (equals_ignore_case(field, renderer.word)) return render_field(renderer.forms, value, type);
-    return text();
+        if (equals_ignore_case(field, renderer.word)) return &renderer;
+    return nullptr;
+}
+
+text extract_date(std::string_view field, const text& value, int type) {
+    const field_renderer* renderer = find_field(field);
+    return renderer != nullptr ? render_field(renderer->forms, value, type) : text();
 }
 
 mysql::interval_part interval_part_of(std::string_view field) {
-    for (const field_renderer& renderer : kFieldRenderers)
-        if (equals_ignore_case(field, renderer.word)) return renderer.interval;
-    return mysql::interval_part::none;
+    const field_renderer* renderer = find_field(field);
+    return renderer != nullptr ? renderer->interval : mysql::interval_part::none;
 }
 
 char* trunc_date(std::string_view field, std::string_view value) {
@@ -259,12 +264,12 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     /* The format is the string that its literal stands for, escapes undone,
      * as PostgreSQL's to_char receives it. The format's elements stop at a
      * NUL, which no element holds; the format then has no MySQL form. */
-    std::string pattern;
+    kestrane::checked_string pattern;
     if (format.present() && format_literal->string != nullptr)
         pattern = kestrane::literal_value(format_literal->string);
     const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.c_str());
     text pieces = kestrane::mysql_literal_body(text::adopt(converted.text).view());
-    if (!converted.complete || pattern.find('\0') != std::string::npos)
+    if (!converted.complete || pattern.find('\0') != kestrane::checked_string::npos)
         mysql::mark_failed(result, detailed::to_char_format);
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }

@@ -243,15 +243,7 @@ constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING ", trimmed_end::trailing};
  * writes a call it does not hand over. */
 text call_as_typed(slot_result& result, builder* self, node_function_call* node) {
     text name = kestrane::call_name(result, self, node);
-    text arguments;
-    if (node->expressions_list != nullptr) arguments = result.render(self, node->expressions_list);
-    else if (node->trim_argument != nullptr) arguments = result.render(self, node->trim_argument);
-    else if (node->from_for_argument != nullptr) arguments = result.render(self, node->from_for_argument);
-    else if (node->agregate_expression != nullptr) arguments = result.render(self, node->agregate_expression);
-    else if (node->in_argument != nullptr) arguments = result.render(self, node->in_argument);
-    else if (node->placing_from_for_argument != nullptr) arguments = result.render(self, node->placing_from_for_argument);
-    else if (node->using_argument != nullptr) arguments = result.render(self, node->using_argument);
-    return std::move(name) + "(" + std::move(arguments) + ")";
+    return std::move(name) + "(" + kestrane::call_arguments(result, self, node) + ")";
 }
 
 /*

@@ -48,10 +48,9 @@ constexpr std::int64_t kMicrosecondsPerDay = 24 * kMicrosecondsPerHour;
 constexpr std::int64_t kDaysPerMonth = 30;
 constexpr std::int64_t kMonthsPerYear = 12;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-/* White space as PostgreSQL reads it between the words of an interval. */
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using kestrane::ascii_digit;
+using kestrane::ascii_letter;
+using kestrane::ascii_white;
 
 /* ---- units ------------------------------------------------------------------------ */
 
@@ -178,7 +177,7 @@ std::optional<std::int64_t> whole_number(std::string_view digits, bool negative)
     if (digits.empty()) return std::nullopt;
     std::int64_t value = 0;
     for (char digit : digits) {
-        if (!is_digit(digit)) return std::nullopt;
+        if (!ascii_digit(digit)) return std::nullopt;
         if (__builtin_mul_overflow(value, 10, &value) ||
             __builtin_add_overflow(value, negative ? -(digit - '0') : digit - '0', &value))
             return std::nullopt;
@@ -206,7 +205,7 @@ std::string_view take_until(std::string_view& text, char mark) {
 bool all_digits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
-        if (!is_digit(c)) return false;
+        if (!ascii_digit(c)) return false;
     return true;
 }
 
@@ -272,9 +271,9 @@ std::optional<std::int64_t> time_of_day(std::string_view text, bool negative) {
 std::optional<word> read_word(std::string_view text) {
     word read;
     read.text = text;
-    if (is_letter(text.front())) {
+    if (ascii_letter(text.front())) {
         for (char c : text)
-            if (!is_letter(c)) return std::nullopt;
+            if (!ascii_letter(c)) return std::nullopt;
         const std::optional<unit> meaning = unit_of(text);
         if (!meaning) return std::nullopt;
         read.kind = word::unit_name;
@@ -284,7 +283,7 @@ std::optional<word> read_word(std::string_view text) {
     const bool negative = text.front() == '-';
     std::string_view body = text;
     if (text.front() == '-' || text.front() == '+') body.remove_prefix(1);
-    if (body.empty() || !is_digit(body.front())) return std::nullopt;
+    if (body.empty() || !ascii_digit(body.front())) return std::nullopt;
     if (body.find(':') != std::string_view::npos) {
         const std::optional<std::int64_t> time = time_of_day(body, negative);
         if (!time) return std::nullopt;
@@ -439,10 +438,10 @@ std::optional<interval_value> read_interval_literal(std::string_view literal) {
     bool as_typed = true;
     int month_terms = 0;
     for (std::size_t at = 0; at < content.size();) {
-        while (at < content.size() && is_white(content[at])) ++at;
+        while (at < content.size() && ascii_white(content[at])) ++at;
         if (at == content.size()) break;
         std::size_t end = at;
-        while (end < content.size() && !is_white(content[end])) ++end;
+        while (end < content.size() && !ascii_white(content[end])) ++end;
         if (count == fixed.size()) return std::nullopt;
         const std::optional<word> read = read_word(content.substr(at, end - at));
         if (!read) return std::nullopt;
@@ -524,15 +523,15 @@ text interval_terms(const interval_value& value, std::string_view joint) {
     if (value.as_typed) {
         std::string_view content = value.content;
         for (;;) {
-            while (!content.empty() && is_white(content.front())) content.remove_prefix(1);
+            while (!content.empty() && ascii_white(content.front())) content.remove_prefix(1);
             if (content.empty()) break;
             std::size_t end = 0;
-            while (end < content.size() && !is_white(content[end])) ++end;
+            while (end < content.size() && !ascii_white(content[end])) ++end;
             const std::string_view number = content.substr(0, end);
             content.remove_prefix(end);
-            while (!content.empty() && is_white(content.front())) content.remove_prefix(1);
+            while (!content.empty() && ascii_white(content.front())) content.remove_prefix(1);
             end = 0;
-            while (end < content.size() && !is_white(content[end])) ++end;
+            while (end < content.size() && !ascii_white(content[end])) ++end;
             const std::string_view unit_name = singular(content.substr(0, end));
             content.remove_prefix(end);
             open_term();

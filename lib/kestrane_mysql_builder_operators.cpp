@@ -225,11 +225,14 @@ struct fixed_rewrite {
     int operands; /* 1: x alone, 2: a and b, both required */
     std::string_view form;
     bool escape; /* the LIKE family: the ESCAPE part follows after a blank */
+    bool words;  /* a boolean operand stands for its text, PostgreSQL's words */
     type_rule type;
 };
 
 /*
- * Operator, operands, MySQL form, ESCAPE, result type. MySQL's LIKE
+ * Operator, operands, MySQL form, ESCAPE, words, result type. || takes a
+ * boolean as its text, true or false, where MySQL's CONCAT would write
+ * the number it is. MySQL's LIKE
  * ignores case, so ILIKE becomes the plain LIKE, and the case-sensitive
  * LIKE compares in a binary collation of the characters: the pattern
  * converted to utf8mb4 (a text of any character set, a number) and
@@ -241,28 +244,30 @@ struct fixed_rewrite {
  * both operands as characters first. IS DISTINCT FROM treats two NULLs as
  * equal and one NULL as different.
  */
-#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                      \
-    X(square_root, 1, "SQRT($1)", false, always<KESTRANE_TYPE_FLOAT8>)                                         \
-    X(cubic_root, 1, mysql::cube_root_form, false, always<KESTRANE_TYPE_FLOAT8>)                               \
-    X(power, 2, "POWER($1, $2)", false, kestrane_get_result_type_add)                                          \
-    X(abs, 1, "ABS($1)", false, first_operand)                                                                 \
-    X(concatenate, 2, "CONCAT($1, $2)", false, always<KESTRANE_TYPE_VARCHAR>)                                  \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false,            \
-      always<KESTRANE_TYPE_BOOL>)                                                                              \
-    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>)       \
-    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, always<KESTRANE_TYPE_BOOL>) \
-    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, always<KESTRANE_TYPE_BOOL>)  \
-    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true,                     \
-      always<KESTRANE_TYPE_BOOL>)                                                                              \
-    X(regex, 2, "BINARY ($1) REGEXP $2", false, always<KESTRANE_TYPE_BOOL>)                                    \
-    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false,                         \
-      always<KESTRANE_TYPE_BOOL>)                                                                              \
-    X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, always<KESTRANE_TYPE_BOOL>)                          \
-    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false,               \
+#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                         \
+    X(square_root, 1, "SQRT($1)", false, false, always<KESTRANE_TYPE_FLOAT8>)                                     \
+    X(cubic_root, 1, mysql::cube_root_form, false, false, always<KESTRANE_TYPE_FLOAT8>)                           \
+    X(power, 2, "POWER($1, $2)", false, false, kestrane_get_result_type_add)                                      \
+    X(abs, 1, "ABS($1)", false, false, first_operand)                                                             \
+    X(concatenate, 2, "CONCAT($1, $2)", false, true, always<KESTRANE_TYPE_VARCHAR>)                               \
+    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false, false,        \
+      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false, always<KESTRANE_TYPE_BOOL>)  \
+    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false,                      \
+      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, false,                          \
+      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true, false,                  \
+      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(regex, 2, "BINARY ($1) REGEXP $2", false, false, always<KESTRANE_TYPE_BOOL>)                                \
+    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false, false,                      \
+      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, false, always<KESTRANE_TYPE_BOOL>)                      \
+    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false, false,           \
       always<KESTRANE_TYPE_BOOL>)
 
-#define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, type) \
-    constexpr fixed_rewrite kFixed_##op{operands, form, escape, type};
+#define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, words, type) \
+    constexpr fixed_rewrite kFixed_##op{operands, form, escape, words, type};
 KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ROW)
 #undef KESTRANE_MYSQL_FIXED_ROW
 
@@ -295,6 +300,11 @@ void close_fixed(builder* self, level& at, slot_result& result, text& inner, int
     operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
     text escape = rewrite.escape ? result.render(self, at.node->escape) : text();
     at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
+    for (std::size_t at_operand = 0; rewrite.words && at_operand < 2; ++at_operand) {
+        if (operands.types[at_operand] != KESTRANE_TYPE_BOOL) continue;
+        text& operand = at_operand == operands.hole ? inner : operands.texts[at_operand];
+        operand = *mysql::cast(std::move(operand), KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT);
+    }
     fill_around(rewrite.form, operands.texts, operands.hole, inner);
     /* The ESCAPE part ends the LIKE: the text binds as the form does. */
     const kestrane::binding bound = inner.bound();
@@ -531,7 +541,7 @@ bool is_integer_function(const node_function_call* call) {
  * operators may be long) costs the size of the expression.
  */
 bool known_integer(const node_expression* top) {
-    std::vector<const node_expression*> pending{top};
+    kestrane::checked_vector<const node_expression*> pending{top};
     while (!pending.empty()) {
         const node_expression* node = pending.back();
         pending.pop_back();
@@ -837,7 +847,7 @@ build_result* render_overlaps(builder* self, node_expression* node) {
 
 extern "C" {
 
-#define KESTRANE_MYSQL_FIXED_SLOT(op, operands, form, escape, type)                                     \
+#define KESTRANE_MYSQL_FIXED_SLOT(op, operands, form, escape, words, type)                               \
     build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
         return render_level(self, node, kFixedLevel, &kFixed_##op);                                    \
     }
@@ -902,7 +912,7 @@ const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, c
         const void* row;
     };
     static constexpr entry kLevels[] = {
-#define KESTRANE_MYSQL_FIXED_ENTRY(op, operands, form, escape, type) \
+#define KESTRANE_MYSQL_FIXED_ENTRY(op, operands, form, escape, words, type) \
     {kestrane_operator_##op##_mysql_builder, &kFixedLevel, &kFixed_##op},
         KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ENTRY)
 #undef KESTRANE_MYSQL_FIXED_ENTRY

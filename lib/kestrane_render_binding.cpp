@@ -178,8 +178,9 @@ constexpr std::array kSymbolOperators{
     symbol_operator{"~", role::unary},        symbol_operator{"!", role::unary},
 };
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+/* A letter of a word of the form: an ASCII letter or '_'. */
+bool is_letter(char c) { return kestrane::ascii_letter(c) || c == '_'; }
+using kestrane::ascii_digit;
 
 /* Whether a token may be followed by an operand rather than an operator:
  * then + - ~ ! before it are prefix operators. */
@@ -234,11 +235,11 @@ std::size_t tokenize(std::string_view form, std::array<token, Capacity>& tokens)
             }
             ++i;
             add({token_kind::operand, role::comparison, operator_shape::infix, start, 0, depth});
-        } else if (is_digit(c) || (c == '.' && i + 1 < form.size() && is_digit(form[i + 1]))) {
-            while (i < form.size() && (is_digit(form[i]) || form[i] == '.' || form[i] == 'E' || form[i] == 'e')) ++i;
+        } else if (ascii_digit(c) || (c == '.' && i + 1 < form.size() && ascii_digit(form[i + 1]))) {
+            while (i < form.size() && (ascii_digit(form[i]) || form[i] == '.' || form[i] == 'E' || form[i] == 'e')) ++i;
             add({token_kind::operand, role::comparison, operator_shape::infix, start, 0, depth});
         } else if (is_letter(c)) {
-            while (i < form.size() && (is_letter(form[i]) || is_digit(form[i]))) ++i;
+            while (i < form.size() && (is_letter(form[i]) || ascii_digit(form[i]))) ++i;
             const std::string_view word = form.substr(start, i - start);
             auto next_word = [&](std::size_t from) {
                 while (from < form.size() && form[from] == ' ') ++from;

@@ -89,9 +89,9 @@ bool mysql_takes_as_typed(std::string_view body) {
 
 }  // namespace
 
-std::string literal_value(std::string_view literal) {
-    if (!is_quoted_literal(literal)) return std::string(literal);
-    std::string value;
+checked_string literal_value(std::string_view literal) {
+    if (!is_quoted_literal(literal)) return checked_string(literal);
+    checked_string value;
     each_part(body_of(literal), [&](part kind, std::string_view piece) {
         switch (kind) {
             case part::plain: value.append(piece); break;

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "kestrane_alloc.h"
+
 namespace kestrane {
 
 /* kestrane_render.h, which defines it, reaches these declarations through
@@ -36,7 +38,7 @@ constexpr bool is_quoted_literal(std::string_view literal) {
 
 /* The characters that a quoted literal of the input stands for; a text
  * that is no quoted literal stands for itself. */
-std::string literal_value(std::string_view literal);
+checked_string literal_value(std::string_view literal);
 
 /*
  * The body of a MySQL string literal (what stands between its quotes) that

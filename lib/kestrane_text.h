@@ -12,6 +12,13 @@
 
 namespace kestrane {
 
+constexpr bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+/* White space as PostgreSQL reads it around the words of a value (a
+ * boolean, an interval): blank, tab, line feed, vertical tab, form feed,
+ * carriage return. */
+constexpr bool ascii_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 constexpr char ascii_lower(char c) {
     /* One comparison, no branch: the letters A to Z are the 26 bytes from
      * 'A' on. */

@@ -253,23 +253,25 @@ TEST(MysqlCast, RewritesIntervalLiteralsAsTerms) {
         {"'1 day'", "1 day"},
         {"'3 days'", "3 day"},
         {"'1 day 2 hours'", "1 day + INTERVAL 2 hour"},
-        {"'1 year 2 months 3 days'", "1 year + INTERVAL 2 month + INTERVAL 3 day"},
         {"'10 Seconds'", "10 Second"},
-        {"'1 day 12:30:00'", "1 day + INTERVAL 12:30:00"},
-        // only an s before a blank or at the end is a plural
-        {"'2 mss sS'", "2 ms s"},
-        {"'s'", ""},
-        // a number after anything but a blank opens no term
-        {"'1 day -2 hours'", "1 day -2 hour"},
-        {"'1day2'", "1day2"},
-        {"''", ""},
-        {"'", ""},
-        {nullptr, ""},
+        // read as PostgreSQL reads it: the months of years and months at
+        // once, a time of day as minutes
+        {"'1 year 2 months 3 days'", "14 month + INTERVAL 3 day"},
+        {"'1 day 12:30:00'", "1 day + INTERVAL 750 minute"},
+        // what is no interval literal PostgreSQL reads gives nothing: its
+        // characters never become SQL text
+        {"'1 day; DROP TABLE t'", nullptr},
+        {"'1 day'' OR 1=1 --'", nullptr},
+        {"'2 mss sS'", nullptr},
+        {"'1day2'", nullptr},
+        {"'s'", nullptr},
+        {"'", nullptr},
+        {"1 day", nullptr},
+        {nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.literal != nullptr ? c.literal : "(none)");
         char* terms = _kestrane_mysql_extract_interval(c.literal != nullptr ? strdup(c.literal) : nullptr);
-        ASSERT_NE(terms, nullptr);
         EXPECT_STREQ(terms, c.terms);
         std::free(terms);
     }
