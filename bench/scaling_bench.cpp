@@ -1,5 +1,5 @@
 // Scaling: whole translations (parse and render) of statements from 1 KB
-// to 1 MB, of ten shapes that grow without bound, through each of the four
+// to 1 MB, of twelve shapes that grow without bound, through each of the four
 // builders. The time per byte of statement must stay flat across the
 // range: a shape whose time grows faster than its length has a join, a
 // rescan or an allocation that repeats per level.
@@ -103,6 +103,32 @@ std::string order_by_positions(std::size_t size) {
     return query;
 }
 
+// SELECT * FROM t WHERE name LIKE 'customer 0!%' ESCAPE '!' OR ..., each
+// ESCAPE part placed as its LIKE is built.
+std::string escape_conditions(std::size_t size) {
+    std::string query = "SELECT * FROM t WHERE name LIKE 'customer 0!%' ESCAPE '!'";
+    for (std::size_t i = 1; query.size() < size; ++i)
+        query += " OR name LIKE 'customer " + std::to_string(i) + "!%' ESCAPE '!'";
+    return query;
+}
+
+// SELECT a LIKE b_0_0 LIKE ... LIKE b_0_15 ESCAPE 'x' ... ESCAPE 'x' AND ...:
+// the hardest work of the placing of ESCAPE parts that the grammar takes,
+// items of the longest run of ESCAPE parts it reads (16) after as many
+// pattern operators, each part searching the chain before it.
+std::string escape_runs(std::size_t size) {
+    constexpr std::size_t kLongestRun = 16;
+    std::string query = "SELECT ";
+    for (std::size_t item = 0; query.size() < size; ++item) {
+        if (item > 0) query += " AND ";
+        query += "a";
+        for (std::size_t i = 0; i < kLongestRun; ++i)
+            query += " LIKE b_" + std::to_string(item) + "_" + std::to_string(i);
+        for (std::size_t i = 0; i < kLongestRun; ++i) query += " ESCAPE 'x'";
+    }
+    return query;
+}
+
 void translate(benchmark::State& state, shape_function shape, int builder) {
     kestrane_init();
     std::string query = shape(static_cast<std::size_t>(state.range(0)));
@@ -141,7 +167,8 @@ constexpr named_shape kShapes[] = {
     {"select_list", select_list}, {"or_chain", or_chain},   {"nesting", nesting},
     {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
     {"first_argument_nesting", first_argument_nesting}, {"operator_mix", operator_mix},
-    {"order_by_positions", order_by_positions},
+    {"order_by_positions", order_by_positions}, {"escape_conditions", escape_conditions},
+    {"escape_runs", escape_runs},
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 

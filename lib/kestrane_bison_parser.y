@@ -266,9 +266,11 @@ constexpr bool extends_escape(int token) {
     return false;
 }
 
-/* How far the last tokens read go into an ESCAPE part. */
+/* How far the last tokens read go into an ESCAPE part, and how many ESCAPE
+ * parts in a row they have held. */
 enum class escape_reading { outside, keyword, string };
 escape_reading escape_read = escape_reading::outside;
+int escape_run = 0;
 
 int read_token() {
     const int token = yy_kestrane_lex();
@@ -276,12 +278,18 @@ int read_token() {
         escape_read = escape_reading::outside;
         return TOKEN_YY_KESTRANE_UNDEF;
     }
-    if (token == TOKEN_ESCAPE)
+    if (token == TOKEN_ESCAPE) {
+        escape_run = escape_read == escape_reading::string ? escape_run + 1 : 1;
+        if (escape_run > kestrane::escapes::kLongestRun) {
+            escape_read = escape_reading::outside;
+            return TOKEN_YY_KESTRANE_UNDEF;
+        }
         escape_read = escape_reading::keyword;
-    else if (escape_read == escape_reading::keyword && token == TOKEN_STRING_CONSTANT)
+    } else if (escape_read == escape_reading::keyword && token == TOKEN_STRING_CONSTANT) {
         escape_read = escape_reading::string;
-    else
+    } else {
         escape_read = escape_reading::outside;
+    }
     return token;
 }
 
@@ -466,6 +474,7 @@ using namespace kestrane_grammar;
 %initial-action {
     kestrane::escapes::begin_parse();
     kestrane_grammar::escape_read = kestrane_grammar::escape_reading::outside;
+    kestrane_grammar::escape_run = 0;
 }
 
 %start query

@@ -12,8 +12,14 @@ namespace kestrane::escapes {
 
 namespace {
 
+/* Steps taken by the searches since the parse began, for tests. */
+std::size_t steps_counted = 0;
+
 template <typename T>
 using list = std::vector<T, checked_allocator<T>>;
+
+using node_set = std::unordered_set<const node_expression*, std::hash<const node_expression*>,
+                                    std::equal_to<const node_expression*>, checked_allocator<const node_expression*>>;
 
 /*
  * How an operator's text holds its operands: the operand its text begins
@@ -114,32 +120,22 @@ struct parse_state {
      * they hold: nothing in them can take an ESCAPE (their operands stay as
      * they are, and no pattern operator gains one it lost), so no later
      * search goes into them again. */
-    std::unordered_set<const node_expression*, std::hash<const node_expression*>,
-                       std::equal_to<const node_expression*>, checked_allocator<const node_expression*>>
-        searched;
-    list<node_expression*> required;
+    node_set searched;
+    node_set required;
     /* The symbol operators (~~ ~~* !~~*) that took an ESCAPE held in
      * their pattern; a keyword operator whose pattern ends with one takes
      * it from them. */
-    list<node_expression*> symbols_escaped;
+    node_set symbols_escaped;
     /* The factorials written after an operand while an ESCAPE was held. */
-    list<const node_expression*> postfix_factorials;
+    node_set postfix_factorials;
 };
 parse_state state;
 
 bool is_postfix_factorial(const node_expression* node) {
-    for (const node_expression* factorial : state.postfix_factorials)
-        if (factorial == node) return true;
-    return false;
+    return !state.postfix_factorials.empty() && state.postfix_factorials.contains(node);
 }
 
-bool listed(const list<node_expression*>& nodes, const node_expression* node) {
-    for (const node_expression* listed_node : nodes)
-        if (listed_node == node) return true;
-    return false;
-}
-
-bool is_required(const node_expression* node) { return listed(state.required, node); }
+bool is_required(const node_expression* node) { return state.required.contains(node); }
 
 /* One step of a path down from a root: the node, and whether the path
  * goes on through its first operand (else its last). */
@@ -151,6 +147,7 @@ struct step {
 /* Puts the operands back as the path ran before a split. */
 void rejoin(const list<step>& path, node_expression* holder) {
     for (std::size_t i = 0; i < path.size(); ++i) {
+        ++steps_counted;
         node_expression* below = i + 1 < path.size() ? path[i + 1].node : holder;
         *(path[i].via_first ? first_operand(path[i].node) : last_operand(path[i].node)) = below;
     }
@@ -175,6 +172,7 @@ struct split {
     split(const list<step>& path, node_expression* holder) {
         node_expression** attach = &before;
         for (const step& at : path) {
+            ++steps_counted;
             forget_searched(at.node);
             if (at.via_first) {
                 after.push_back(at.node);
@@ -188,6 +186,7 @@ struct split {
 
     node_expression* wrap(node_expression* placed) const {
         for (std::size_t i = after.size(); i-- > 0;) {
+            ++steps_counted;
             *first_operand(after[i]) = placed;
             placed = after[i];
         }
@@ -218,6 +217,7 @@ node_expression* first_holder(node_expression* root, list<step>& path) {
     };
     list<frame> open{{root, false, 0}};
     while (!open.empty()) {
+        ++steps_counted;
         node_expression* node = open.back().node;
         const int stage = open.back().stage++;
         if (stage == 0) {
@@ -246,6 +246,7 @@ node_expression* last_holder(node_expression* root, list<step>& path) {
     node_expression* found = nullptr;
     std::size_t found_depth = 0;
     for (node_expression* node = root; node != nullptr;) {
+        ++steps_counted;
         if (is_holder(node)) {
             found = node;
             found_depth = path.size();
@@ -273,6 +274,7 @@ node_expression** searched_first(node_expression* node) { return is_holder(node)
 bool holds_escape_taker(node_expression* written) {
     list<node_expression*> todo{written};
     while (!todo.empty()) {
+        ++steps_counted;
         node_expression* node = todo.back();
         todo.pop_back();
         if (node == nullptr) continue;
@@ -310,6 +312,7 @@ class escape_place {
 public:
     explicit escape_place(node_expression* written) : written_(written) {
         for (node_expression* node = written; node != nullptr;) {
+            ++steps_counted;
             if (takes_escape(node) && (edge_taker_ == nullptr || is_similar(node))) edge_taker_ = node;
             node_expression** last = last_operand(node);
             node = last == nullptr ? nullptr : *last;
@@ -339,6 +342,7 @@ public:
         node_expression* top = taker;
         forget_searched(taker);
         for (int at = found_; visited_[static_cast<std::size_t>(at)].parent >= 0;) {
+            ++steps_counted;
             const visit& step = visited_[static_cast<std::size_t>(at)];
             node_expression* parent = visited_[static_cast<std::size_t>(step.parent)].node;
             forget_searched(parent);
@@ -381,6 +385,7 @@ private:
         };
         list<pending> todo{{{written_, -1, false}, -1}};
         while (!todo.empty()) {
+            ++steps_counted;
             const pending next = todo.back();
             todo.pop_back();
             if (next.self >= 0) {
@@ -415,6 +420,7 @@ private:
 
     bool on_right_edge(const visit& seen) const {
         for (const visit* at = &seen;; at = &visited_[static_cast<std::size_t>(at->parent)]) {
+            ++steps_counted;
             if (at->parent < 0) return true;
             if (at->via_first) return false;
         }
@@ -435,9 +441,12 @@ bool place_at_end(node_expression*& written, node_escape* escape) {
     list<escape_place> levels;
     levels.emplace_back(written);
     if (!levels.back().found()) return false;
-    for (node_expression* taker = levels.back().taker(); taker->escape != nullptr; taker = levels.back().taker())
+    for (node_expression* taker = levels.back().taker(); taker->escape != nullptr; taker = levels.back().taker()) {
+        ++steps_counted;
         levels.emplace_back(taker->expression_2);
+    }
     for (std::size_t level = levels.size() - 1; level > 0; --level) {
+        ++steps_counted;
         node_expression* above = levels[level - 1].taker();
         above->expression_2 = levels[level].give(std::exchange(above->escape, nullptr));
     }
@@ -464,6 +473,7 @@ bool place_held(node_expression** root, const list<step>& path, node_expression*
 void settle_end(node_expression** slot) {
     list<step> path;
     while (state.held > 0 && *slot != nullptr) {
+        ++steps_counted;
         node_expression* holder = last_holder(*slot, path);
         if (holder == nullptr || !place_held(slot, path, holder)) return;
     }
@@ -474,6 +484,7 @@ void settle_end(node_expression** slot) {
 bool settle_all(node_expression** slot) {
     list<step> path;
     while (state.held > 0) {
+        ++steps_counted;
         node_expression* holder = first_holder(*slot, path);
         if (holder == nullptr) return true;
         if (!place_held(slot, path, holder)) return false;
@@ -516,6 +527,7 @@ bool each_standing_expression(node_main* statement, Visit visit) {
     };
 
     while (!nodes.empty() || !standing.empty()) {
+        ++steps_counted;
         if (!standing.empty()) {
             node_expression** slot = standing.back();
             standing.pop_back();
@@ -524,6 +536,7 @@ bool each_standing_expression(node_main* statement, Visit visit) {
              * stands on its own inside it. */
             region.assign(1, *slot);
             while (!region.empty()) {
+                ++steps_counted;
                 node_expression* node = region.back();
                 region.pop_back();
                 node_expression** first = first_operand(node);
@@ -569,7 +582,10 @@ bool each_standing_expression(node_main* statement, Visit visit) {
 
 }  // namespace
 
+std::size_t steps_taken() { return steps_counted; }
+
 void begin_parse() {
+    steps_counted = 0;
     state.held = 0;
     state.open_required = 0;
     state.searched.clear();
@@ -579,7 +595,7 @@ void begin_parse() {
 }
 
 node_expression* postfix_factorial_built(node_expression* node) {
-    if (state.held > 0) state.postfix_factorials.push_back(node);
+    if (state.held > 0) state.postfix_factorials.insert(node);
     return node;
 }
 
@@ -616,6 +632,7 @@ node_expression* held_inside_last(node_expression* node, list<step>& path) {
     if (last == nullptr) return nullptr;
     path.assign(1, {node, false});
     for (node_expression* at = *last; at != nullptr;) {
+        ++steps_counted;
         if (is_holder(at)) {
             if (path.size() == 1) return nullptr;
             /* An ESCAPE held at the end of what it holds comes first. */
@@ -673,6 +690,7 @@ node_expression* required_built(node_expression* node) {
         if (holder == nullptr) break;
         std::size_t taker = path.size();
         for (std::size_t i = path.size(); i-- > 0;) {
+            ++steps_counted;
             if (!path[i].via_first ? takes_escape(path[i].node) : false) {
                 taker = i;
                 break;
@@ -691,7 +709,7 @@ node_expression* required_built(node_expression* node) {
         whole.insert(whole.end(), path.begin(), path.end());
         give_to(&root, whole, 0, holder);
     }
-    if (node->escape == nullptr) state.required.push_back(node);
+    if (node->escape == nullptr) state.required.insert(node);
     return root;
 }
 
@@ -715,7 +733,7 @@ node_expression* pattern_built(node_expression* node, pattern_form form) {
         node->escape = holder->escape;
         release_holder(holder);
         result = parts.wrap(node);
-        if (form == pattern_form::symbol) state.symbols_escaped.push_back(node);
+        if (form == pattern_form::symbol) state.symbols_escaped.insert(node);
     } else if (form == pattern_form::escape_required ||
                (form == pattern_form::keyword && !state.symbols_escaped.empty())) {
         /* The ESCAPE that ends the pattern, where a pattern operator on its
@@ -724,20 +742,23 @@ node_expression* pattern_built(node_expression* node, pattern_form form) {
          * which has no form without one. */
         node_expression* edge = node->expression_2;
         while (edge != nullptr && !(is_pattern(edge) && edge->escape != nullptr)) {
+            ++steps_counted;
             node_expression** last = last_operand(edge);
             edge = last == nullptr ? nullptr : *last;
         }
-        if (edge != nullptr && (form == pattern_form::escape_required || listed(state.symbols_escaped, edge)))
+        if (edge != nullptr && (form == pattern_form::escape_required || state.symbols_escaped.contains(edge)))
             node->escape = std::exchange(edge->escape, nullptr);
     }
-    if (required && node->escape == nullptr) state.required.push_back(node);
+    if (required && node->escape == nullptr) state.required.insert(node);
     return result;
 }
 
 bool statement_complete(node_main* statement) {
     if (state.held > 0 && !each_standing_expression(statement, settle_all)) return false;
-    for (node_expression* pattern_operator : state.required)
+    for (const node_expression* pattern_operator : state.required) {
+        ++steps_counted;
         if (pattern_operator->escape == nullptr) return false;
+    }
     state.required.clear();
     return true;
 }

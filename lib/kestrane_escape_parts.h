@@ -25,12 +25,30 @@
 #ifndef KESTRANE_ESCAPE_PARTS_H
 #define KESTRANE_ESCAPE_PARTS_H
 
+#include <cstddef>
+
 #include "kestrane_tree_node.h"
 
 namespace kestrane::escapes {
 
 /* Forgets what an earlier parse left pending. */
 void begin_parse();
+
+/* The steps the placing of ESCAPE parts took in the last parse: every node
+ * that one of its searches visited. Tests read it to see that the work
+ * grows with the statement and no faster. */
+std::size_t steps_taken();
+
+/*
+ * The longest run of ESCAPE parts, one right after another's literal. A
+ * statement PostgreSQL reads has none longer than one: its pattern
+ * operator is complete, and takes its ESCAPE, before another can follow.
+ * Longer runs come only from chains of pattern operators that PostgreSQL
+ * refuses (a LIKE b LIKE c ... ESCAPE 'x' ESCAPE 'y' ...), and each part of
+ * a run may cost a search over the whole chain: the bound keeps the work
+ * linear in the statement. A longer run is a syntax error.
+ */
+constexpr int kLongestRun = 16;
 
 /* `written` followed by the ESCAPE part `escape`: a node that holds the
  * ESCAPE after it until a pattern operator takes it. */
