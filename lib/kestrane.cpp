@@ -6,6 +6,7 @@
 #include "kestrane_alloc.h"
 #include "kestrane_build_result.h"
 #include "kestrane_date_format_parser.h"
+#include "kestrane_escape_parts.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_parser.h"
 #include "kestrane_plain_names.h"
@@ -101,6 +102,7 @@ void kestrane_done(void) {
     kestrane::release_kept_builder_records();
     kestrane::release_kept_results();
     kestrane::release_kept_nodes();
+    kestrane::escapes::release();
 }
 
 int kestrane_get_builder_count(void) { return KESTRANE_BUILDER_COUNT; }

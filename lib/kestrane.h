@@ -72,8 +72,8 @@ extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
  * it first is good form but not required for them. */
 void kestrane_init(void);
 /* Releases everything the library keeps from one translation to the next
- * for the calling thread and the process: the tokenizers' buffers and the
- * records kept for reuse. Afterwards nothing the library allocated is
+ * for the calling thread and the process: the tokenizers' buffers, the
+ * grammar's working lists and the records kept for reuse. Afterwards nothing the library allocated is
  * left; the library may be used again, with or without kestrane_init. */
 void kestrane_done(void);
 

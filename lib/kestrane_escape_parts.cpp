@@ -594,6 +594,11 @@ void begin_parse() {
     state.postfix_factorials.clear();
 }
 
+void release() {
+    begin_parse();
+    state = parse_state{};
+}
+
 node_expression* postfix_factorial_built(node_expression* node) {
     if (state.held > 0) state.postfix_factorials.insert(node);
     return node;

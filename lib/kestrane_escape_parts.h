@@ -34,6 +34,9 @@ namespace kestrane::escapes {
 /* Forgets what an earlier parse left pending. */
 void begin_parse();
 
+/* Gives back the storage the placing keeps between parses. */
+void release();
+
 /* The steps the placing of ESCAPE parts took in the last parse: every node
  * that one of its searches visited. Tests read it to see that the work
  * grows with the statement and no faster. */

@@ -44,6 +44,11 @@ static void translate_everything(void) {
         "UPDATE t SET a = 1 WHERE b = TRUE",
         "SELECT a FROM t x y",
         "SELECT 5 !",
+        /* ESCAPE parts: placed as their pattern operators are built, left
+         * to the statement's end, and refused after their literal. */
+        "SELECT c ~~ d ESCAPE 'y', e LIKE f || g ESCAPE 'x' = h",
+        "SELECT a !~~ b LIKE c ESCAPE 'x' ESCAPE 'y', d !, a !~~ b ESCAPE 'z'",
+        "SELECT a LIKE b || c ESCAPE 'x' || d",
         long_query,
     };
     for (int builder = 0; builder < kestrane_get_builder_count(); ++builder) {
