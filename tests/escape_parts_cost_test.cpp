@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "kestrane.h"
@@ -22,6 +23,8 @@ struct Shape {
     const char* name;
     std::function<std::string(std::size_t)> make;  // a statement with about n repeats
 };
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
 
 std::string repeat(std::size_t n, const std::function<std::string(std::size_t)>& piece, const char* between = "") {
     std::string text;
