@@ -38,6 +38,16 @@ std::string escapes(char letter = 'x') {
 }
 std::string numbered(const char* text, std::size_t i) { return text + std::to_string(i); }
 
+// Items of as many pattern operators `pattern` as the longest run has
+// parts, each followed by such a run.
+std::string runs(std::size_t n, const char* pattern) {
+    return "SELECT " + repeat(n, [pattern](std::size_t i) {
+               return "a" + repeat(kestrane::escapes::kLongestRun, [pattern, i](std::size_t j) {
+                          return numbered(pattern, i) + numbered("_", j);
+                      }) + escapes();
+           }, " AND ");
+}
+
 const Shape kShapes[] = {
     {"conditions", [](std::size_t n) {
          return "SELECT " + repeat(n, [](std::size_t i) { return numbered("a", i) + " LIKE 'p' ESCAPE 'x'"; }, " AND ");
@@ -65,13 +75,7 @@ const Shape kShapes[] = {
     {"nested_similar", [](std::size_t n) {
          return "SELECT a" + repeat(n, [](std::size_t i) { return numbered(" SIMILAR TO b", i); }) + escapes();
      }},
-    {"required_chains", [](std::size_t n) {
-         return "SELECT " + repeat(n, [](std::size_t i) {
-                    return "a" + repeat(kestrane::escapes::kLongestRun, [i](std::size_t j) {
-                               return numbered(" !~~ b", i) + numbered("_", j);
-                           }) + escapes();
-                }, " AND ");
-     }},
+    {"required_chains", [](std::size_t n) { return runs(n, " !~~ b"); }},
     {"required_over_conditions", [](std::size_t n) {
          return "SELECT a !~~ " + repeat(n, [](std::size_t i) { return numbered("b", i) + " LIKE c"; }, " OR ") + escapes();
      }},
@@ -82,13 +86,7 @@ const Shape kShapes[] = {
     {"parts_left_in_one_condition", [](std::size_t n) {
          return "SELECT " + repeat(n, [](std::size_t i) { return numbered("a", i) + " !~~ b LIKE c ESCAPE 'x' ESCAPE 'y'"; }, " AND ");
      }},
-    {"groups_of_runs", [](std::size_t n) {
-         return "SELECT " + repeat(n, [](std::size_t i) {
-                    return "a" + repeat(kestrane::escapes::kLongestRun, [i](std::size_t j) {
-                               return numbered(" LIKE b", i) + numbered("_", j);
-                           }) + escapes();
-                }, " AND ");
-     }},
+    {"groups_of_runs", [](std::size_t n) { return runs(n, " LIKE b"); }},
 };
 
 double steps_per_byte(const std::string& query) {
