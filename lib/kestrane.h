@@ -73,8 +73,9 @@ extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
 void kestrane_init(void);
 /* Releases everything the library keeps from one translation to the next
  * for the calling thread and the process: the tokenizers' buffers, the
- * grammar's working lists and the records kept for reuse. Afterwards nothing the library allocated is
- * left; the library may be used again, with or without kestrane_init. */
+ * grammar's working lists and the records kept for reuse. Afterwards
+ * nothing the library allocated is left; the library may be used again,
+ * with or without kestrane_init. */
 void kestrane_done(void);
 
 int kestrane_get_builder_count(void);
