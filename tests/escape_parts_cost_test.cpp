@@ -3,7 +3,8 @@
 // shape. Each shape is parsed at two sizes; the steps per byte of the larger
 // may not exceed those of the smaller by more than a constant margin (a
 // search that restarts from the top for every ESCAPE gives a ratio that
-// grows with the size).
+// grows with the size). The runs of ESCAPE parts are as long as the grammar
+// reads; a longer one is refused, which the last test checks.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -32,7 +33,8 @@ std::string repeat(std::size_t n, const std::function<std::string(std::size_t)>&
     return text;
 }
 
-// A run of ESCAPE parts as long as may be held at once.
+// A run of ESCAPE parts, one after another's literal, as long as the grammar
+// reads.
 std::string escapes(char letter = 'x') {
     return repeat(kestrane::escapes::kLongestRun, [letter](std::size_t) { return std::string(" ESCAPE '") + letter + "'"; });
 }
