@@ -4,7 +4,6 @@
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "kestrane_alloc.h"
 
@@ -14,9 +13,6 @@ namespace {
 
 /* Steps taken by the searches since the parse began, for tests. */
 std::size_t steps_counted = 0;
-
-template <typename T>
-using list = std::vector<T, checked_allocator<T>>;
 
 using node_set = std::unordered_set<const node_expression*, std::hash<const node_expression*>,
                                     std::equal_to<const node_expression*>, checked_allocator<const node_expression*>>;
@@ -145,7 +141,7 @@ struct step {
 };
 
 /* Puts the operands back as the path ran before a split. */
-void rejoin(const list<step>& path, node_expression* holder) {
+void rejoin(const checked_vector<step>& path, node_expression* holder) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         ++steps_counted;
         node_expression* below = i + 1 < path.size() ? path[i + 1].node : holder;
@@ -167,9 +163,9 @@ void forget_searched(const node_expression* node) { state.searched.erase(node); 
  */
 struct split {
     node_expression* before = nullptr;
-    list<node_expression*> after;
+    checked_vector<node_expression*> after;
 
-    split(const list<step>& path, node_expression* holder) {
+    split(const checked_vector<step>& path, node_expression* holder) {
         node_expression** attach = &before;
         for (const step& at : path) {
             ++steps_counted;
@@ -207,7 +203,7 @@ void release_holder(node_expression* holder) {
 /* The first held ESCAPE in the order of the text, among the operands at
  * the ends of the operators' texts from `root` down, and the path to it;
  * NULL when there is none. */
-node_expression* first_holder(node_expression* root, list<step>& path) {
+node_expression* first_holder(node_expression* root, checked_vector<step>& path) {
     /* The operators open on the way down, each at the stage it has
      * reached: 0 before its first operand, 1 after it, 2 in its last. */
     struct frame {
@@ -215,7 +211,7 @@ node_expression* first_holder(node_expression* root, list<step>& path) {
         bool via_first;
         int stage;
     };
-    list<frame> open{{root, false, 0}};
+    checked_vector<frame> open{{root, false, 0}};
     while (!open.empty()) {
         ++steps_counted;
         node_expression* node = open.back().node;
@@ -241,7 +237,7 @@ node_expression* first_holder(node_expression* root, list<step>& path) {
 
 /* The deepest held ESCAPE at the very end of `root` (on its right edge,
  * or at the end of what a holder there holds), and the path to it. */
-node_expression* last_holder(node_expression* root, list<step>& path) {
+node_expression* last_holder(node_expression* root, checked_vector<step>& path) {
     path.clear();
     node_expression* found = nullptr;
     std::size_t found_depth = 0;
@@ -272,7 +268,7 @@ node_expression** searched_first(node_expression* node) { return is_holder(node)
  * through the operands at the ends of the operators' texts, or inside the
  * patterns of pattern operators that have their ESCAPE. */
 bool holds_escape_taker(node_expression* written) {
-    list<node_expression*> todo{written};
+    checked_vector<node_expression*> todo{written};
     while (!todo.empty()) {
         ++steps_counted;
         node_expression* node = todo.back();
@@ -383,7 +379,7 @@ private:
             visit at;
             int self; /* index in visited_ of a node whose own turn it is, else -1 */
         };
-        list<pending> todo{{{written_, -1, false}, -1}};
+        checked_vector<pending> todo{{{written_, -1, false}, -1}};
         while (!todo.empty()) {
             ++steps_counted;
             const pending next = todo.back();
@@ -428,7 +424,7 @@ private:
 
     node_expression* written_;
     node_expression* edge_taker_ = nullptr;
-    list<visit> visited_;
+    checked_vector<visit> visited_;
     int found_ = -1;
 };
 
@@ -438,7 +434,7 @@ private:
  * pattern, and so on down; the deepest is placed first, so that each
  * pattern is complete before the operator above it takes it. */
 bool place_at_end(node_expression*& written, node_escape* escape) {
-    list<escape_place> levels;
+    checked_vector<escape_place> levels;
     levels.emplace_back(written);
     if (!levels.back().found()) return false;
     for (node_expression* taker = levels.back().taker(); taker->escape != nullptr; taker = levels.back().taker()) {
@@ -457,7 +453,7 @@ bool place_at_end(node_expression*& written, node_escape* escape) {
 /* Places the held ESCAPE `holder`, reached from *root by `path`: the text
  * before it takes it as its end, and what follows it wraps the result.
  * False, with nothing changed, when nothing before it can take it. */
-bool place_held(node_expression** root, const list<step>& path, node_expression* holder) {
+bool place_held(node_expression** root, const checked_vector<step>& path, node_expression* holder) {
     split parts(path, holder);
     if (!place_at_end(parts.before, holder->escape)) {
         rejoin(path, holder);
@@ -471,7 +467,7 @@ bool place_held(node_expression** root, const list<step>& path, node_expression*
 /* Places the ESCAPE parts held at the end of the operand in `slot`, which
  * the text goes on after: those that something in the operand can take. */
 void settle_end(node_expression** slot) {
-    list<step> path;
+    checked_vector<step> path;
     while (state.held > 0 && *slot != nullptr) {
         ++steps_counted;
         node_expression* holder = last_holder(*slot, path);
@@ -482,7 +478,7 @@ void settle_end(node_expression** slot) {
 /* Places every ESCAPE part held in the expression in `slot`; false when
  * one cannot be placed. */
 bool settle_all(node_expression** slot) {
-    list<step> path;
+    checked_vector<step> path;
     while (state.held > 0) {
         ++steps_counted;
         node_expression* holder = first_holder(*slot, path);
@@ -510,9 +506,9 @@ bool each_standing_expression(node_main* statement, Visit visit) {
         node_kind of;
         void* node;
     };
-    list<item> nodes{{node_kind::k_main, statement}};
-    list<node_expression**> standing;
-    list<node_expression*> region;
+    checked_vector<item> nodes{{node_kind::k_main, statement}};
+    checked_vector<node_expression**> standing;
+    checked_vector<node_expression*> region;
 
     auto add = [&](auto** slot) {
         using node_type = std::remove_pointer_t<std::remove_reference_t<decltype(*slot)>>;
@@ -632,7 +628,7 @@ void settle_operands(node_expression* node) {
  * the text goes on after it in the operand), and the path to it; NULL for
  * none, and for one at the very end of the operand, which waits for a
  * pattern operator that may hold the whole of it. */
-node_expression* held_inside_last(node_expression* node, list<step>& path) {
+node_expression* held_inside_last(node_expression* node, checked_vector<step>& path) {
     node_expression** last = last_operand(node);
     if (last == nullptr) return nullptr;
     path.assign(1, {node, false});
@@ -641,7 +637,7 @@ node_expression* held_inside_last(node_expression* node, list<step>& path) {
         if (is_holder(at)) {
             if (path.size() == 1) return nullptr;
             /* An ESCAPE held at the end of what it holds comes first. */
-            list<step> inside;
+            checked_vector<step> inside;
             node_expression* deepest = last_holder(at, inside);
             path.insert(path.end(), inside.begin(), inside.end());
             return deepest;
@@ -656,7 +652,7 @@ node_expression* held_inside_last(node_expression* node, list<step>& path) {
 
 node_expression* operator_built(node_expression* node) {
     node_expression* root = node;
-    list<step> path;
+    checked_vector<step> path;
     for (bool placed = true; placed && settling();) {
         settle_operands(root);
         node_expression* holder = held_inside_last(root, path);
@@ -670,9 +666,9 @@ namespace {
 /* Gives the held ESCAPE at the end of `path` to the pattern operator
  * path[taker], whose pattern it ends: the holders between them hold later
  * ESCAPE parts, which move above the operator, into the place `slot`. */
-void give_to(node_expression** slot, const list<step>& path, std::size_t taker, node_expression* holder) {
+void give_to(node_expression** slot, const checked_vector<step>& path, std::size_t taker, node_expression* holder) {
     node_expression* pattern_operator = path[taker].node;
-    const list<step> inside(path.begin() + static_cast<std::ptrdiff_t>(taker) + 1, path.end());
+    const checked_vector<step> inside(path.begin() + static_cast<std::ptrdiff_t>(taker) + 1, path.end());
     split parts(inside, holder);
     pattern_operator->expression_2 = parts.before;
     pattern_operator->escape = holder->escape;
@@ -689,7 +685,7 @@ void give_to(node_expression** slot, const list<step>& path, std::size_t taker, 
  */
 node_expression* required_built(node_expression* node) {
     node_expression* root = node;
-    list<step> path;
+    checked_vector<step> path;
     while (state.held > 0) {
         node_expression* holder = first_holder(node->expression_2, path);
         if (holder == nullptr) break;
@@ -710,7 +706,7 @@ node_expression* required_built(node_expression* node) {
             continue;
         }
         if (node->escape != nullptr) break;
-        list<step> whole{{node, false}};
+        checked_vector<step> whole{{node, false}};
         whole.insert(whole.end(), path.begin(), path.end());
         give_to(&root, whole, 0, holder);
     }
@@ -728,7 +724,7 @@ node_expression* pattern_built(node_expression* node, pattern_form form) {
     if (!required && state.open_required > 0) return node;
     if (required && state.held > 0) return required_built(node);
     node_expression* result = node;
-    list<step> path;
+    checked_vector<step> path;
     node_expression* holder = state.held > 0 ? first_holder(node->expression_2, path) : nullptr;
     if (holder != nullptr) {
         /* The first ESCAPE in the pattern ends it; what followed the
