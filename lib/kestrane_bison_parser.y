@@ -490,7 +490,6 @@ query:
         if (!kestrane::escapes::statement_complete($1)) {
             kestrane_node_main_free($1);
             yy_kestrane_error("syntax error");
-            ++yynerrs;
             YYERROR;
         }
         kestrane_root = $1;

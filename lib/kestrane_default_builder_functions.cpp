@@ -22,6 +22,7 @@
 #include "kestrane_render.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -112,12 +113,8 @@ text optional_part(const char* piece, text value) {
 
 /* Whether `field` is the string literal 'miliseconds' and nothing else. */
 bool is_dialect_milliseconds_literal(const node_expression* field) {
-    if (field == nullptr || field->const_generic == nullptr || field->function_call != nullptr ||
-        field->column_reference != nullptr || field->cast_expression != nullptr || field->case_expression != nullptr ||
-        field->operator_ != nullptr)
-        return false;
-    const node_const_generic* constant = field->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_string == nullptr) return false;
+    const node_const_generic* constant = kestrane::constant_leaf(field);
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_string == nullptr) return false;
     const char* string = constant->const_string->string;
     return string != nullptr && kestrane::is_quoted_literal(string) &&
            kestrane::equals_ignore_case(kestrane::unquoted(string), kestrane::dialect_milliseconds);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kestrane_alloc.h"
+#include "kestrane_tree_shape.h"
 
 namespace kestrane::escapes {
 
@@ -49,11 +50,6 @@ constexpr operator_shape kOperatorShapes[] = {
 #include "kestrane_structure_operators.h"
 };
 
-bool has_leaf(const node_expression* node) {
-    return node->function_call != nullptr || node->column_reference != nullptr || node->const_generic != nullptr ||
-           node->case_expression != nullptr || node->cast_expression != nullptr;
-}
-
 bool is_holder(const node_expression* node) {
     return node != nullptr && node->operator_ == nullptr && !has_leaf(node) && node->escape != nullptr &&
            node->expression_1 != nullptr;
@@ -65,10 +61,7 @@ operand_places places_of(const node_expression* node) {
     if (node == nullptr) return operand_places::inside;
     if (is_holder(node)) return operand_places::holder;
     if (is_postfix_factorial(node)) return operand_places::postfix;
-    if (node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
-        node->const_generic == nullptr && node->case_expression == nullptr && node->operator_ == nullptr &&
-        node->expression_1 == nullptr)
-        return operand_places::cast;
+    if (is_cast_leaf(node)) return operand_places::cast;
     if (node->operator_ == nullptr || has_leaf(node)) return operand_places::inside;
     for (const operator_shape& shape : kOperatorShapes)
         if (shape.name == node->operator_) return shape.places;

@@ -136,16 +136,6 @@ std::optional<text> boolean_literal(std::string_view literal) {
     return std::nullopt;
 }
 
-/* The string literal that `expression` is, also between parentheses: an
- * untyped constant holding a string; NULL for anything else. */
-const node_const_string* string_literal(const node_expression* expression) {
-    while (kestrane::spine::is_parentheses(expression)) expression = expression->expression_1;
-    if (expression == nullptr || expression->const_generic == nullptr) return nullptr;
-    const node_const_generic* constant = expression->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->at_time_zone != nullptr) return nullptr;
-    return constant->const_string;
-}
-
 /*
  * The cast of a value whose MySQL text is `operand` and whose type is
  * `operand_type` to the cast's type. A string literal cast to a boolean
@@ -159,7 +149,7 @@ const node_const_string* string_literal(const node_expression* expression) {
  */
 std::optional<text> cast_operand(slot_result& result, const node_cast_expression* cast, text operand,
                                  int operand_type) {
-    const node_const_string* literal = string_literal(cast->expression);
+    const node_const_string* literal = mysql::string_literal(cast->expression);
     if (cast->type == KESTRANE_TYPE_BOOL && literal != nullptr && literal->string != nullptr)
         return boolean_literal(literal->string);
     if (cast->type == KESTRANE_TYPE_BOOL && is_text_type(operand_type)) {
@@ -174,6 +164,14 @@ std::optional<text> cast_operand(slot_result& result, const node_cast_expression
 }  // namespace
 
 namespace kestrane::mysql {
+
+const node_const_string* string_literal(const node_expression* expression) {
+    while (spine::is_parentheses(expression)) expression = expression->expression_1;
+    if (expression == nullptr || expression->const_generic == nullptr) return nullptr;
+    const node_const_generic* constant = expression->const_generic;
+    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->at_time_zone != nullptr) return nullptr;
+    return constant->const_string;
+}
 
 std::optional<text> cast(text expression, int type_from, int type_to) {
     if (type_to == type_from) return expression;

@@ -19,6 +19,7 @@
 #include "kestrane_mysql_internal.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
 
 using kestrane::slot_result;
@@ -317,12 +318,8 @@ constexpr std::string_view kSubstringFromFor = "SUBSTRING(LEFT($1, $2 + $3 - 1),
 
 /* Whether `start` is an integer literal of 1 or more, as typed. */
 bool is_positive_integer_literal(const node_expression* start) {
-    if (start == nullptr || start->const_generic == nullptr || start->function_call != nullptr ||
-        start->column_reference != nullptr || start->cast_expression != nullptr ||
-        start->case_expression != nullptr || start->operator_ != nullptr)
-        return false;
-    const node_const_generic* constant = start->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+    const node_const_generic* constant = kestrane::constant_leaf(start);
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
         constant->const_integer->integer == nullptr)
         return false;
     const std::string_view digits = constant->const_integer->integer;

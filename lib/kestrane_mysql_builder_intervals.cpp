@@ -570,25 +570,12 @@ bool interval_leads(const interval_value& value) {
 
 namespace {
 
-/* The literal a cast to interval reads, also in parentheses; NULL when its
- * operand is no string literal. */
-const node_const_generic* cast_literal(const node_cast_expression* cast) {
-    const node_expression* operand = cast->expression;
-    while (spine::is_parentheses(operand)) operand = operand->expression_1;
-    if (operand == nullptr || operand->const_generic == nullptr) return nullptr;
-    const node_const_generic* constant = operand->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->at_time_zone != nullptr ||
-        constant->const_string == nullptr)
-        return nullptr;
-    return constant;
-}
-
-/* A typed interval literal, or a string literal cast to interval, read;
- * `negations` minus signs applied. */
-interval_reading read_literal(const node_const_generic* constant, int negations) {
+/* The string of a typed interval literal, or of a string literal cast to
+ * interval, read; `negations` minus signs applied. */
+interval_reading read_literal(const node_const_string* string, int negations) {
     interval_reading reading;
     reading.kind = interval_reading::unreadable;
-    const char* literal = constant->const_string->string;
+    const char* literal = string->string;
     std::optional<interval_value> value = read_interval_literal(literal != nullptr ? literal : "");
     if (!value) return reading;
     for (int i = 0; i < negations; ++i)
@@ -629,17 +616,17 @@ interval_reading read_interval(const node_expression* expression) {
             const node_const_generic* constant = expression->const_generic;
             if (constant != nullptr && constant->type == KESTRANE_TYPE_INTERVAL && constant->at_time_zone == nullptr &&
                 constant->const_string != nullptr)
-                return read_literal(constant, negations);
+                return read_literal(constant->const_string, negations);
             break;
         }
     }
     return {};
 }
 
-interval_reading read_interval(const node_const_generic* constant) { return read_literal(constant, 0); }
+interval_reading read_interval(const node_const_generic* constant) { return read_literal(constant->const_string, 0); }
 
 interval_reading read_interval(const node_cast_expression* cast) {
-    if (const node_const_generic* literal = cast_literal(cast)) return read_literal(literal, 0);
+    if (const node_const_string* literal = string_literal(cast->expression)) return read_literal(literal, 0);
     interval_reading reading = read_interval(cast->expression);
     if (reading.kind == interval_reading::none) reading.kind = interval_reading::unreadable;
     return reading;

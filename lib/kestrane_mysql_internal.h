@@ -112,6 +112,10 @@ inline build_result* refuse(slot_result& result) {
     return result.release();
 }
 
+/* The string literal that `expression` is, also between parentheses: an
+ * untyped constant holding a string; NULL for anything else. */
+const node_const_string* string_literal(const node_expression* expression);
+
 /*
  * `expression` (the MySQL text of a value whose SQL type is `type_from`,
  * or -1 when none is claimed) converted to the SQL type `type_to`: a CAST

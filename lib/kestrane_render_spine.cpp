@@ -7,25 +7,13 @@
 
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_builder.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_type_view_builder.h"
 #include "kestrane_types.h"
 
 namespace kestrane::spine {
 
 namespace {
-
-bool has_leaf(const node_expression* node) {
-    return node->function_call != nullptr || node->column_reference != nullptr || node->const_generic != nullptr ||
-           node->cast_expression != nullptr || node->case_expression != nullptr;
-}
-
-/* The cast leaf alone: what the standard expression slot writes as the
- * cast's text, and nothing else. */
-bool is_cast_leaf(const node_expression* node) {
-    return node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
-           node->const_generic == nullptr && node->case_expression == nullptr && node->operator_ == nullptr &&
-           node->expression_1 == nullptr && node->expression_2 == nullptr;
-}
 
 const form* cast_form(builder* self) {
     if (self->build_cast_expression == kestrane_cast_expression_default_builder) return &standard_cast;

@@ -1,0 +1,40 @@
+/*
+ * What an expression node is, read from which of its fields are set (C++
+ * only, not exported). The grammar sets one leaf (a call, a column, a
+ * constant, a cast, a CASE) or an operator with its operands on each node;
+ * these tests say which, for the code that walks or rewrites trees.
+ */
+#ifndef KESTRANE_TREE_SHAPE_H
+#define KESTRANE_TREE_SHAPE_H
+
+#include "kestrane_tree_node.h"
+
+namespace kestrane {
+
+/* Whether `node` holds a leaf: a call, a column, a constant, a cast or a
+ * CASE. */
+inline bool has_leaf(const node_expression* node) {
+    return node->function_call != nullptr || node->column_reference != nullptr || node->const_generic != nullptr ||
+           node->cast_expression != nullptr || node->case_expression != nullptr;
+}
+
+/* The cast leaf alone: a cast and no other leaf, no operator, no operand. */
+inline bool is_cast_leaf(const node_expression* node) {
+    return node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
+           node->const_generic == nullptr && node->case_expression == nullptr && node->operator_ == nullptr &&
+           node->expression_1 == nullptr && node->expression_2 == nullptr;
+}
+
+/* The constant that `node` is, with no other leaf and no operator; NULL
+ * for anything else. */
+inline const node_const_generic* constant_leaf(const node_expression* node) {
+    if (node == nullptr || node->const_generic == nullptr || node->function_call != nullptr ||
+        node->column_reference != nullptr || node->cast_expression != nullptr || node->case_expression != nullptr ||
+        node->operator_ != nullptr)
+        return nullptr;
+    return node->const_generic;
+}
+
+}  // namespace kestrane
+
+#endif
