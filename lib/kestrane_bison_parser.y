@@ -92,7 +92,7 @@ consteval bool is_operator_name(std::string_view stored) {
     constexpr std::string_view prefix = "operator_";
     if (stored.substr(0, prefix.size()) != prefix) return false;
     const std::string_view name = stored.substr(prefix.size());
-#define KESTRANE_OPERATOR(slot, form, piece, rule) \
+#define KESTRANE_OPERATOR(slot, form, piece, rule, role) \
     if (name == #slot) return true;
 #include "kestrane_structure_operators.h"
     return false;

@@ -29,7 +29,7 @@
 #define KESTRANE_NODE(kind) KESTRANE_NODE_SLOT(kind)
 #include "kestrane_structure.h"
 
-#define KESTRANE_OPERATOR(op, form, piece, rule) KESTRANE_OPERATOR_SLOT(op)
+#define KESTRANE_OPERATOR(op, form, piece, rule, role) KESTRANE_OPERATOR_SLOT(op)
 #include "kestrane_structure_operators.h"
 
 #define KESTRANE_FUNCTION(name, rule) KESTRANE_FUNCTION_SLOT(name)

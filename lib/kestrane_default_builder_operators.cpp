@@ -45,33 +45,6 @@ struct operator_row {
     kestrane::role as; /* how its piece binds (see kestrane_render_binding.h) */
 };
 
-/* The role of each operator's piece in the target's grammar. The call form
- * and OVERLAPS enclose their operands and take none. */
-constexpr kestrane::role role_of(std::string_view op) {
-    using kestrane::role;
-    constexpr std::pair<std::string_view, role> kRoles[] = {
-        {"multiplicity", role::multiplicative}, {"divide", role::multiplicative},
-        {"modulo", role::multiplicative},       {"addition", role::additive},
-        {"substraction", role::additive},       {"uminus", role::unary},
-        {"and", role::conjunction},             {"or", role::disjunction},
-        {"not", role::negation},                {"between", role::range},
-        {"not_between", role::range},           {"is_null", role::null_test},
-        {"is_not_null", role::null_test},       {"distinct_from", role::truth_test},
-        {"is", role::truth_test},               {"is_not", role::truth_test},
-        {"like", role::pattern},                {"not_like", role::pattern},
-        {"ilike", role::pattern},               {"not_ilike", role::pattern},
-        {"similar_to", role::pattern},          {"not_similar_to", role::pattern},
-        {"equal", role::comparison},            {"not_equal", role::comparison},
-        {"greater", role::comparison},          {"not_greater", role::comparison},
-        {"lesser", role::comparison},           {"not_lesser", role::comparison},
-        {"power", role::power},
-    };
-    for (const auto& [name, as] : kRoles)
-        if (name == op) return as;
-    /* || << >> & | # ~ ~* !~ !~*, and the prefix |/ ||/ @ ~. */
-    return role::other_operator;
-}
-
 /* Each form takes the one kind of rule that it applies; range, truth and
  * overlaps always give BOOL and name none. */
 #define KESTRANE_RULES_infix(rule) kestrane_get_result_type_##rule, nullptr
@@ -85,16 +58,16 @@ constexpr kestrane::role role_of(std::string_view op) {
 
 /* In slot order. */
 constexpr std::array kOperators{
-#define KESTRANE_OPERATOR(op, shape, piece, rule)                                               \
+#define KESTRANE_OPERATOR(op, shape, piece, rule, as)                                           \
     operator_row{"operator_" #op,         form::shape,                                          \
                  piece,                   KESTRANE_RULES_##shape(rule),                         \
                  &builder::build_operator_##op, kestrane_operator_##op##_default_builder,     \
-                 role_of(#op)},
+                 kestrane::role::as},
 #include "kestrane_structure_operators.h"
 };
 
 enum operator_index : std::size_t {
-#define KESTRANE_OPERATOR(op, shape, piece, rule) index_##op,
+#define KESTRANE_OPERATOR(op, shape, piece, rule, role) index_##op,
 #include "kestrane_structure_operators.h"
 };
 
@@ -295,7 +268,7 @@ const form* operator_level(builder* self, const char* name, const void** row) {
 
 extern "C" {
 
-#define KESTRANE_OPERATOR(op, shape, piece, rule)                                                        \
+#define KESTRANE_OPERATOR(op, shape, piece, rule, role)                                                  \
     build_result* kestrane_operator_##op##_default_builder(builder* self, node_expression* node, void*) { \
         return render_operator(self, node, kOperators[index_##op]);                                       \
     }

@@ -46,7 +46,7 @@ struct operator_shape {
     operand_places places;
 };
 constexpr operator_shape kOperatorShapes[] = {
-#define KESTRANE_OPERATOR(slot, form, piece, rule) {"operator_" #slot, places_of_form(#form)},
+#define KESTRANE_OPERATOR(slot, form, piece, rule, role) {"operator_" #slot, places_of_form(#form)},
 #include "kestrane_structure_operators.h"
 };
 

@@ -457,22 +457,24 @@ constexpr kestrane::spine::form kTruthLevel{open_truth, close_truth};
 struct standard_infix {
     const char* piece;
     int (*rule)(int, int);
+    kestrane::role as; /* how the piece binds */
 };
 struct standard_prefix {
     const char* piece;
     int (*rule)(int);
+    kestrane::role as;
 };
-#define KESTRANE_MYSQL_STANDARD_infix(op, piece, rule) \
-    constexpr standard_infix kStandard_##op{piece, kestrane_get_result_type_##rule};
-#define KESTRANE_MYSQL_STANDARD_prefix(op, piece, rule) \
-    constexpr standard_prefix kStandard_##op{piece, kestrane_get_result_type_##rule};
-#define KESTRANE_MYSQL_STANDARD_postfix(op, piece, rule)
-#define KESTRANE_MYSQL_STANDARD_call(op, piece, rule)
-#define KESTRANE_MYSQL_STANDARD_range(op, piece, rule)
-#define KESTRANE_MYSQL_STANDARD_truth(op, piece, rule)
-#define KESTRANE_MYSQL_STANDARD_pattern(op, piece, rule)
-#define KESTRANE_MYSQL_STANDARD_overlaps(op, piece, rule)
-#define KESTRANE_OPERATOR(op, form, piece, rule) KESTRANE_MYSQL_STANDARD_##form(op, piece, rule)
+#define KESTRANE_MYSQL_STANDARD_infix(op, piece, rule, as) \
+    constexpr standard_infix kStandard_##op{piece, kestrane_get_result_type_##rule, kestrane::role::as};
+#define KESTRANE_MYSQL_STANDARD_prefix(op, piece, rule, as) \
+    constexpr standard_prefix kStandard_##op{piece, kestrane_get_result_type_##rule, kestrane::role::as};
+#define KESTRANE_MYSQL_STANDARD_postfix(op, piece, rule, as)
+#define KESTRANE_MYSQL_STANDARD_call(op, piece, rule, as)
+#define KESTRANE_MYSQL_STANDARD_range(op, piece, rule, as)
+#define KESTRANE_MYSQL_STANDARD_truth(op, piece, rule, as)
+#define KESTRANE_MYSQL_STANDARD_pattern(op, piece, rule, as)
+#define KESTRANE_MYSQL_STANDARD_overlaps(op, piece, rule, as)
+#define KESTRANE_OPERATOR(op, form, piece, rule, as) KESTRANE_MYSQL_STANDARD_##form(op, piece, rule, as)
 #include "kestrane_structure_operators.h"
 
 bool date_and_integer(int first, int second) {
@@ -627,7 +629,6 @@ constexpr std::array kDivisionCases{
 struct arithmetic_row {
     std::span<const arithmetic_case> cases;
     const standard_infix* standard;
-    kestrane::role role; /* how the standard form binds */
     std::string_view interval_joint = {}; /* between the terms of an interval after it */
 };
 
@@ -733,24 +734,24 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
     at.node->sql_type = row.standard->rule(types[0], types[1]);
     /* Each operand in parentheses where MySQL would read it otherwise. */
     const kestrane::grammar& target = kestrane::mysql_grammar;
+    const kestrane::role as = row.standard->as;
     text& first_text = operands.hole == 0 ? inner : operands.texts[0];
     text& second_text = operands.hole == 1 ? inner : operands.texts[1];
-    const kestrane::binding first_bound = kestrane::placed(first_text, kestrane::place_before(target, row.role));
-    const kestrane::binding second_bound = kestrane::placed(second_text, kestrane::place_after(target, row.role));
+    const kestrane::binding first_bound = kestrane::placed(first_text, kestrane::place_before(target, as));
+    const kestrane::binding second_bound = kestrane::placed(second_text, kestrane::place_after(target, as));
     if (operands.hole == 0)
         inner.append(row.standard->piece).append(operands.texts[1].view());
     else
         inner.prepend(row.standard->piece).prepend(operands.texts[0].view());
-    inner.bind(kestrane::applied(target, row.role, kestrane::operator_shape::infix, first_bound, second_bound));
+    inner.bind(kestrane::applied(target, as, kestrane::operator_shape::infix, first_bound, second_bound));
 }
 
 constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
 
-constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, kestrane::role::additive, " + INTERVAL "};
-constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, kestrane::role::additive,
-                                      " - INTERVAL "};
-constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity, kestrane::role::multiplicative};
-constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide, kestrane::role::multiplicative};
+constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL "};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL "};
+constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
+constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
 
 /*
  * The unary minus keeps the standard form, written from the operand
@@ -770,9 +771,9 @@ void close_uminus(builder*, level& at, slot_result& result, text& inner, int inn
     if (!inner.present() && result.codes() != at.codes_at_open) return;
     const kestrane::grammar& target = kestrane::mysql_grammar;
     at.node->sql_type = kStandard_uminus.rule(inner_type);
-    const kestrane::binding operand = kestrane::placed(inner, kestrane::place_after(target, kestrane::role::unary));
+    const kestrane::binding operand = kestrane::placed(inner, kestrane::place_after(target, kStandard_uminus.as));
     inner.prepend(kStandard_uminus.piece);
-    inner.bind(kestrane::applied(target, kestrane::role::unary, kestrane::operator_shape::prefix, {}, operand));
+    inner.bind(kestrane::applied(target, kStandard_uminus.as, kestrane::operator_shape::prefix, {}, operand));
 }
 
 constexpr kestrane::spine::form kUminusLevel{open_uminus, close_uminus};

@@ -15,7 +15,7 @@ TEST(Builder, FamiliesFollowTheSchemaLists) {
     int nodes = 0, operators = 0, functions = 0, slots = 0;
 #define KESTRANE_NODE(kind) ++nodes;
 #include "kestrane_structure.h"
-#define KESTRANE_OPERATOR(name, form, piece, rule) ++operators;
+#define KESTRANE_OPERATOR(name, form, piece, rule, role) ++operators;
 #include "kestrane_structure_operators.h"
 #define KESTRANE_FUNCTION(name, rule) ++functions;
 #include "kestrane_structure_functions.h"
