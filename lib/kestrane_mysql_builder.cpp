@@ -83,19 +83,7 @@ bool is_text_type(int type) {
 }
 
 using kestrane::ascii_digit;
-using kestrane::ascii_white;
-
-/* The next word of `content` (after any white space), taken off its
- * front; empty when only white space is left. */
-std::string_view next_word(std::string_view& content) {
-    std::size_t start = 0;
-    while (start < content.size() && ascii_white(content[start])) ++start;
-    std::size_t end = start;
-    while (end < content.size() && !ascii_white(content[end])) ++end;
-    const std::string_view word = content.substr(start, end - start);
-    content.remove_prefix(end);
-    return word;
-}
+using kestrane::next_word;
 
 /*
  * The words PostgreSQL reads as a boolean: any beginning of one of them at

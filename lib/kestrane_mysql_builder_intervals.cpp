@@ -50,7 +50,7 @@ constexpr std::int64_t kMonthsPerYear = 12;
 
 using kestrane::ascii_digit;
 using kestrane::ascii_letter;
-using kestrane::ascii_white;
+using kestrane::next_word;
 
 /* ---- units ------------------------------------------------------------------------ */
 
@@ -437,13 +437,10 @@ std::optional<interval_value> read_interval_literal(std::string_view literal) {
     value.content = content;
     bool as_typed = true;
     int month_terms = 0;
-    for (std::size_t at = 0; at < content.size();) {
-        while (at < content.size() && ascii_white(content[at])) ++at;
-        if (at == content.size()) break;
-        std::size_t end = at;
-        while (end < content.size() && !ascii_white(content[end])) ++end;
+    std::string_view rest = content;
+    for (std::string_view spelled = next_word(rest); !spelled.empty(); spelled = next_word(rest)) {
         if (count == fixed.size()) return std::nullopt;
-        const std::optional<word> read = read_word(content.substr(at, end - at));
+        const std::optional<word> read = read_word(spelled);
         if (!read) return std::nullopt;
         const bool after_number = count > 0 && fixed[count - 1].kind == word::number;
         if (read->kind == word::unit_name) {
@@ -456,7 +453,6 @@ std::optional<interval_value> read_interval_literal(std::string_view literal) {
         }
         if (read->kind == word::number && count > 0 && fixed[count - 1].kind == word::number) as_typed = false;
         fixed[count++] = *read;
-        at = end;
     }
     if (count == 0) return std::nullopt;
     if (fixed[count - 1].kind == word::number) as_typed = false;
@@ -522,18 +518,8 @@ text interval_terms(const interval_value& value, std::string_view joint) {
     auto open_term = [&] { written.append(written.present() ? joint : "INTERVAL "); };
     if (value.as_typed) {
         std::string_view content = value.content;
-        for (;;) {
-            while (!content.empty() && ascii_white(content.front())) content.remove_prefix(1);
-            if (content.empty()) break;
-            std::size_t end = 0;
-            while (end < content.size() && !ascii_white(content[end])) ++end;
-            const std::string_view number = content.substr(0, end);
-            content.remove_prefix(end);
-            while (!content.empty() && ascii_white(content.front())) content.remove_prefix(1);
-            end = 0;
-            while (end < content.size() && !ascii_white(content[end])) ++end;
-            const std::string_view unit_name = singular(content.substr(0, end));
-            content.remove_prefix(end);
+        for (std::string_view number = next_word(content); !number.empty(); number = next_word(content)) {
+            const std::string_view unit_name = singular(next_word(content));
             open_term();
             for (int i = 0; i < value.negations; ++i) written.append("-");
             written.append(number).append(" ").append(unit_name);

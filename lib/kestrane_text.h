@@ -19,6 +19,18 @@ constexpr bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
  * carriage return. */
 constexpr bool ascii_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+/* The next word of `content` (after any white space), taken off its
+ * front; empty when only white space is left. */
+constexpr std::string_view next_word(std::string_view& content) {
+    std::size_t start = 0;
+    while (start < content.size() && ascii_white(content[start])) ++start;
+    std::size_t end = start;
+    while (end < content.size() && !ascii_white(content[end])) ++end;
+    const std::string_view word = content.substr(start, end - start);
+    content.remove_prefix(end);
+    return word;
+}
+
 constexpr char ascii_lower(char c) {
     /* One comparison, no branch: the letters A to Z are the 26 bytes from
      * 'A' on. */
