@@ -23,6 +23,7 @@
 #include "kestrane_render_spine.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -280,7 +281,8 @@ builder* kestrane_mysql_builder_create(void) {
 int kestrane_mysql_get_error_code(void) { return kestrane_mysql_error_code; }
 
 char* kestrane_mysql_get_error_description(void) {
-    if (kestrane_mysql_error_code > 0 || kestrane_mysql_error_code <= -KESTRANE_MYSQL_ERROR_COUNT) return kestrane_mysql_error_descriptions[0];
+    if (kestrane_mysql_error_code > 0 || kestrane_mysql_error_code <= -KESTRANE_MYSQL_ERROR_COUNT)
+        return kestrane_mysql_error_descriptions[0];
     return kestrane_mysql_error_descriptions[-kestrane_mysql_error_code];
 }
 
@@ -505,10 +507,8 @@ const node_expression* bare_key(const node_expression* key) {
  * one: an integer literal, in any parentheses. Nothing for any other key. A
  * position too large to count is as good as one past the list. */
 std::optional<std::size_t> position_key(const node_expression* key) {
-    key = bare_key(key);
-    if (key == nullptr || key->operator_ != nullptr || key->const_generic == nullptr) return std::nullopt;
-    const node_const_generic* constant = key->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+    const node_const_generic* constant = kestrane::constant_leaf(bare_key(key));
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
         constant->const_integer->integer == nullptr)
         return std::nullopt;
     std::size_t position = 0;

@@ -73,9 +73,15 @@ mysql::interval_part interval_part_of(std::string_view field);
 /* The end shared by date_part and EXTRACT: the MySQL expression of the
  * field `word` of the rendered value. The call's type is written whatever
  * happens, FLOAT8 for seconds (which have a fraction) and INT8 otherwise. */
+/* The type of a field's value: the second has a fraction, every other
+ * field is a whole number. */
+int field_type(std::string_view word) {
+    return equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
+}
+
 build_result* finish_field(slot_result& result, node_function_call* node, std::string_view word, const text& value,
                            int value_type) {
-    node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
+    node->sql_type = field_type(word);
     text written = extract_date(word, value, value_type);
     if (!written.present()) return mysql::fail(result, detailed::date_part_field);
     return result.finish(std::move(written));
@@ -85,7 +91,7 @@ build_result* finish_field(slot_result& result, node_function_call* node, std::s
  * written as its value. */
 build_result* finish_interval_field(slot_result& result, node_function_call* node, std::string_view word,
                                     const mysql::interval_reading& interval) {
-    node->sql_type = equals_ignore_case(word, "second") ? KESTRANE_TYPE_FLOAT8 : KESTRANE_TYPE_INT8;
+    node->sql_type = field_type(word);
     const mysql::interval_part part = interval_part_of(word);
     if (part == mysql::interval_part::none) return mysql::fail(result, detailed::date_part_field);
     if (interval.kind != mysql::interval_reading::readable) {

@@ -172,7 +172,7 @@ trim_set classify_set(const node_expression* set) {
 text trim_pattern(std::string_view body, trimmed_end end) {
     text characters = text::copy("[");
     for (const char c : body) {
-        const bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool letter_or_digit = kestrane::ascii_digit(c) || kestrane::ascii_letter(c);
         const bool punctuation = c > ' ' && c < 0x7F && !letter_or_digit;
         if (punctuation) characters.append("\\\\");
         characters.append(std::string_view(&c, 1));
