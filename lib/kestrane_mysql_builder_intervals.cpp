@@ -90,10 +90,12 @@ constexpr unit_word kUnitWords[] = {
     {"millennia", unit::millennium},    {"mil", unit::millennium},           {"mils", unit::millennium},
 };
 
+constexpr name_index<std::size(kUnitWords), letter_case::ignored> kUnitIndex{kUnitWords, &unit_word::word};
+
 std::optional<unit> unit_of(std::string_view word) {
-    for (const unit_word& known : kUnitWords)
-        if (equals_ignore_case(word, known.word)) return known.meaning;
-    return std::nullopt;
+    const int row = kUnitIndex.find(word);
+    if (row < 0) return std::nullopt;
+    return kUnitWords[row].meaning;
 }
 
 /* The unit words MySQL reads as PostgreSQL does, once a plural s is taken

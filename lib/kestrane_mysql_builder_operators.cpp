@@ -534,9 +534,10 @@ bool is_integer_function(const node_function_call* call) {
 /*
  * Whether PostgreSQL computes `top` as an integer: an integer literal, a
  * typed literal or a cast of an integer type, a count, length or position,
- * or an integer operator of such values, in any parentheses. The types the rendering writes say
- * less: they call a power, the fields of a date and many functions
- * integers, which PostgreSQL computes in floating point or as numeric. A
+ * or an integer operator of such values, in any parentheses. The types the
+ * rendering writes say less: they call a power, the fields of a date and
+ * many functions integers, which PostgreSQL computes in floating point or
+ * as numeric. A
  * division is an integer when its own rendering found both its operands
  * integers, which it says by the integer type it wrote; so no operand is
  * looked at by more than one division, and the walk (a loop, as a chain of
