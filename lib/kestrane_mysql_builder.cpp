@@ -250,6 +250,9 @@ KESTRANE_INTERNAL char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_C
 #define KESTRANE_MYSQL_ABSENT_MESSAGE(name, upper) const_cast<char*>(upper " function not implemented in MySQL backend"),
     KESTRANE_MYSQL_ABSENT_FUNCTIONS(KESTRANE_MYSQL_ABSENT_MESSAGE)
 #undef KESTRANE_MYSQL_ABSENT_MESSAGE
+#define KESTRANE_MYSQL_LATER_MESSAGE(name, message) const_cast<char*>(message),
+    KESTRANE_MYSQL_LATER_REASONS(KESTRANE_MYSQL_LATER_MESSAGE)
+#undef KESTRANE_MYSQL_LATER_MESSAGE
 };
 KESTRANE_PLAIN_NAME(char*, mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT], kestrane_mysql_error_descriptions);
 

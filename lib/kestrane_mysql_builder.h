@@ -321,12 +321,35 @@ enum kestrane_mysql_absent_function {
 /* The detailed code of the first of them; the others follow, one less each. */
 #define KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE (-46)
 
+/*
+ * Reasons for refusing a statement found after the list of absent
+ * functions was made: their codes follow the last absent function's, one
+ * less each, in the order of this list. New reasons go at the end (and new
+ * absent functions here too, as reasons of their own), so that every code
+ * keeps its meaning.
+ *
+ *   X(name, message)
+ */
+#define KESTRANE_MYSQL_LATER_REASONS(X) \
+    X(too_large, "Statement too large when translated to MySQL: its rewrites repeat operands too often")
+
+enum kestrane_mysql_later_reason {
+#define KESTRANE_MYSQL_LATER_POSITION(name, message) kestrane_mysql_later_##name,
+    KESTRANE_MYSQL_LATER_REASONS(KESTRANE_MYSQL_LATER_POSITION)
+#undef KESTRANE_MYSQL_LATER_POSITION
+    kestrane_mysql_later_reason_count
+};
+
+/* The detailed code of the first later reason. */
+#define KESTRANE_MYSQL_FIRST_LATER_REASON_CODE \
+    (KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - kestrane_mysql_absent_function_count)
+
 /* The detailed error of the last translation through a MySQL builder, and
  * the messages indexed by the negated code (entry 0 is ""): codes -1 to -45
  * for the constructs the builder cannot write, then one per function of
- * KESTRANE_MYSQL_ABSENT_FUNCTIONS. Exported as mysql_error_code and
+ * KESTRANE_MYSQL_ABSENT_FUNCTIONS, then one per KESTRANE_MYSQL_LATER_REASONS. Exported as mysql_error_code and
  * mysql_error_descriptions (kestrane_plain_names.h). */
-#define KESTRANE_MYSQL_ERROR_COUNT (-KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE + kestrane_mysql_absent_function_count)
+#define KESTRANE_MYSQL_ERROR_COUNT (-KESTRANE_MYSQL_FIRST_LATER_REASON_CODE + kestrane_mysql_later_reason_count)
 extern int kestrane_mysql_error_code;
 extern char* kestrane_mysql_error_descriptions[KESTRANE_MYSQL_ERROR_COUNT];
 

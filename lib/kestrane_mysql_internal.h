@@ -81,6 +81,11 @@ inline constexpr int text_to_boolean = -42;
 inline constexpr int order_by_star_position = -43;
 inline constexpr int full_join = -44;
 inline constexpr int distinct_on = -45;
+/* The later reasons, after the absent functions. */
+#define KESTRANE_MYSQL_LATER_CODE(name, message) \
+    inline constexpr int name = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_##name;
+KESTRANE_MYSQL_LATER_REASONS(KESTRANE_MYSQL_LATER_CODE)
+#undef KESTRANE_MYSQL_LATER_CODE
 }  // namespace detailed
 
 /* The detailed code of a call of a function that MySQL does not have

@@ -149,7 +149,10 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
         {-46, "STRING_AGG function not implemented in MySQL backend"},
         {KESTRANE_MYSQL_FIRST_ABSENT_FUNCTION_CODE - kestrane_mysql_absent_generate_series,
          "GENERATE_SERIES function not implemented in MySQL backend"},
-        {-(KESTRANE_MYSQL_ERROR_COUNT - 1), "LASTVAL function not implemented in MySQL backend"},
+        {KESTRANE_MYSQL_FIRST_LATER_REASON_CODE + 1, "LASTVAL function not implemented in MySQL backend"},
+        // the later reasons, after the absent functions
+        {KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_too_large,
+         "Statement too large when translated to MySQL: its rewrites repeat operands too often"},
         {-42, "CAST of a text to BOOLEAN not implemented in MySQL backend"},
         {-45, "SELECT DISTINCT ON not implemented in MySQL backend"},
     };

@@ -180,7 +180,7 @@ TEST(MysqlAbsentFunctions, EachIsRefusedWithItsOwnCode) {
 #undef KESTRANE_TEST_ABSENT
     };
     ASSERT_EQ(std::size(functions), static_cast<std::size_t>(kestrane_mysql_absent_function_count));
-    ASSERT_EQ(KESTRANE_MYSQL_ERROR_COUNT, 46 + kestrane_mysql_absent_function_count);
+    ASSERT_EQ(KESTRANE_MYSQL_ERROR_COUNT, 46 + kestrane_mysql_absent_function_count + kestrane_mysql_later_reason_count);
     kestrane_init();
     const int mysql = kestrane_get_builder_id(const_cast<char*>("mysql"));
     const int postgresql = kestrane_get_builder_id(const_cast<char*>("postgresql"));
