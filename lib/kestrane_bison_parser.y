@@ -5,7 +5,7 @@
  *
  * The order of the productions is part of the grammar's meaning: a
  * reduce/reduce conflict goes to the production written first. They are
- * numbered 1 to 202 in the order written here; do not reorder them.
+ * numbered 1 to 205 in the order written here; do not reorder them.
  *
  * Every list is built left-recursively, so the node that the parent
  * receives holds the last item and points to the list before it.
@@ -24,8 +24,8 @@
  * cannot add a conflict and silently pick a meaning for it. (bison's own
  * %expect cannot lock reduce/reduce conflicts in a deterministic parser.)
  *
- *   locked shift/reduce conflicts: 139
- *   locked reduce/reduce conflicts: 35
+ *   locked shift/reduce conflicts: 148
+ *   locked reduce/reduce conflicts: 58
  */
 
 %code requires {
@@ -130,6 +130,77 @@ using kestrane::escapes::pattern_form;
 node_expression* pattern(const char* name, node_expression* value, node_expression* pattern_value,
                          pattern_form form) {
     return kestrane::escapes::pattern_built(operator_node(name, value, pattern_value, nullptr), form);
+}
+
+/*
+ * Chains that do not associate. Within each of these sets of operators,
+ * two side by side are a syntax error, as in PostgreSQL: < and > (a < b < c,
+ * a < b > c), LIKE and ILIKE after LIKE, ILIKE, SIMILAR TO or a negation of
+ * one (a LIKE b ILIKE c, a SIMILAR TO b LIKE c), and BETWEEN after BETWEEN
+ * or NOT BETWEEN (a BETWEEN b AND c BETWEEN d AND e).
+ *
+ * The precedence table reads such a chain to the right (a < (b < c)), as
+ * it always read the pairs that do parse. Two kinds of chain parse, and
+ * keep their old trees: one whose first operator is complete before the
+ * second comes, its pattern ended by an ESCAPE part (a LIKE b ESCAPE 'x'
+ * LIKE c: the second LIKE arrives as LIKE_AFTER_ESCAPE); and one where an
+ * operator of no level (& | # IS DISTINCT FROM) stands between the two,
+ * which has always taken the rest of the expression as its operand
+ * (a < b # c < d). So the second operator of a chain, written with its plain
+ * keyword, is remembered as the last link (`link`); the first, when its
+ * last operand turns out to be that very link, refuses the chain
+ * (`chained`) unless the link's first operand holds such an operator.
+ */
+enum class chain_set { none, comparison, pattern, range };
+
+struct chain_link {
+    const node_expression* node = nullptr;  /* what stands for the operator */
+    const node_expression* first = nullptr; /* its first operand */
+    chain_set set = chain_set::none;
+};
+chain_link last_link;
+
+node_expression* link(node_expression* node, const node_expression* first, chain_set set) {
+    last_link = {node, first, set};
+    return node;
+}
+
+constexpr bool has_no_level(std::string_view name) {
+    return name == OPERATOR(bitwise_and) || name == OPERATOR(bitwise_or) || name == OPERATOR(bitwise_xor) ||
+           name == OPERATOR(distinct_from);
+}
+
+/* Whether an operator of no level stands in `operand` outside every
+ * parenthesis, call, cast and CASE: among the operators reached from it
+ * through operator nodes alone. A loop over a list of its own, as operands
+ * nest as deep as the statement is long. */
+bool holds_operator_of_no_level(const node_expression* operand) {
+    kestrane::checked_vector<const node_expression*> pending;
+    if (operand != nullptr) pending.push_back(operand);
+    while (!pending.empty()) {
+        const node_expression* node = pending.back();
+        pending.pop_back();
+        if (node->operator_ == nullptr) continue;
+        if (has_no_level(node->operator_)) return true;
+        for (const node_expression* inner : {node->expression_1, node->expression_2, node->expression_3})
+            if (inner != nullptr) pending.push_back(inner);
+    }
+    return false;
+}
+
+/* Whether `last`, the last operand of an operator of `set`, makes the two a
+ * chain that does not parse. */
+bool chained(const node_expression* last, chain_set set) {
+    return last != nullptr && last == last_link.node && last_link.set == set &&
+           !holds_operator_of_no_level(last_link.first);
+}
+
+/* A chain refused: the operands taken are given back (an action that
+ * fails reclaims its own symbols), and the parser is told of the error as
+ * of any other. */
+void refuse_chain(node_expression* first, node_expression* second, node_expression* third = nullptr) {
+    for (node_expression* operand : {first, second, third}) kestrane_node_expression_free(operand);
+    yy_kestrane_error("syntax error");
 }
 
 node_expression* truth_test(const char* name, node_expression* value, node_const_boolean* truth) {
@@ -272,11 +343,34 @@ enum class escape_reading { outside, keyword, string };
 escape_reading escape_read = escape_reading::outside;
 int escape_run = 0;
 
+/*
+ * LIKE, ILIKE and BETWEEN do not associate: a LIKE b LIKE c, like
+ * a BETWEEN b AND c BETWEEN d AND e, is a syntax error. Right after an
+ * ESCAPE part, though, the pattern operator before them is complete (its
+ * ESCAPE ends it), and a LIKE b ESCAPE 'x' LIKE c is read as
+ * (a LIKE b ESCAPE 'x') LIKE c. The ESCAPE part is held after the pattern
+ * that it ends (kestrane_escape_parts.h), so the parser would see a chain;
+ * these tokens tell it that the chain is one only in appearance, and the
+ * productions that take them go on as the escape placing expects.
+ */
+constexpr int after_escape(int token) {
+    switch (token) {
+    case TOKEN_LIKE: return TOKEN_LIKE_AFTER_ESCAPE;
+    case TOKEN_ILIKE: return TOKEN_ILIKE_AFTER_ESCAPE;
+    case TOKEN_BETWEEN: return TOKEN_BETWEEN_AFTER_ESCAPE;
+    default: return token;
+    }
+}
+
 int read_token() {
     const int token = yy_kestrane_lex();
     if (escape_read == escape_reading::string && extends_escape(token)) {
         escape_read = escape_reading::outside;
         return TOKEN_YY_KESTRANE_UNDEF;
+    }
+    if (escape_read == escape_reading::string && after_escape(token) != token) {
+        escape_read = escape_reading::outside;
+        return after_escape(token);
     }
     if (token == TOKEN_ESCAPE) {
         escape_run = escape_read == escape_reading::string ? escape_run + 1 : 1;
@@ -348,6 +442,10 @@ using namespace kestrane_grammar;
 %token CONCATENATE_OPERATOR 334 "||"
 %token CAST_OPERATOR 349 "::"
 
+/* LIKE, ILIKE and BETWEEN right after the literal of an ESCAPE part; the
+ * tokenizer never returns them (see read_token). */
+%token LIKE_AFTER_ESCAPE 350 ILIKE_AFTER_ESCAPE 351 BETWEEN_AFTER_ESCAPE 352
+
 /* Tokens that carry the text as typed. */
 %token <v_string> IDENTIFIER 336 STRING_CONSTANT 337 INTEGER_CONSTANT 338
 %token <v_string> FLOATING_CONSTANT 339 DATETIME_KEYWORD 341
@@ -355,13 +453,17 @@ using namespace kestrane_grammar;
 /*
  * Operator precedence, lowest first: PostgreSQL's levels, so that every
  * expression PostgreSQL reads groups here as it groups there. Where
- * PostgreSQL refuses two operators side by side, being non-associative
- * (a = b = c, a < b < c, a LIKE b BETWEEN c AND d, a IS DISTINCT FROM b IS
- * NULL), such expressions still parse as they always did: the levels that
- * PostgreSQL's table puts together are kept apart, in the order they always
- * had (= before < and >, those before <= >= !=; the NOT that begins NOT
- * LIKE or NOT BETWEEN, then LIKE and ILIKE, then BETWEEN, then SIMILAR), and
- * associate instead of refusing.
+ * PostgreSQL refuses two operators side by side, being non-associative,
+ * the language has always read some such pairs (a = b = c, a = b < c,
+ * a LIKE b BETWEEN c AND d, a LIKE b NOT LIKE c, a SIMILAR TO b SIMILAR
+ * TO c, a IS DISTINCT FROM b IS NULL), and reads them still: the levels
+ * that PostgreSQL's table puts together are kept apart, in the order they
+ * always had (= before < and >, those before <= >= !=; the NOT that begins
+ * NOT LIKE or NOT BETWEEN, then LIKE and ILIKE, then BETWEEN, then
+ * SIMILAR). Within a level that never associated, two operators side by
+ * side stay a syntax error, as in PostgreSQL: a < b > c, a LIKE b ILIKE c,
+ * a SIMILAR TO b LIKE c, a BETWEEN b AND c BETWEEN d AND e. (a < b < c is
+ * most often meant as a range, which it is not in SQL.)
  *
  * Tokens without a level (!, ::, ESCAPE and the punctuation) always extend
  * the operand before them: postfix ! binds tighter than anything, as it
@@ -384,7 +486,9 @@ using namespace kestrane_grammar;
  * prefix NOT has the level PREFIX_NOT. */
 %precedence NOT
 %right LIKE ILIKE
+%precedence LIKE_AFTER_ESCAPE ILIKE_AFTER_ESCAPE
 %right BETWEEN
+%precedence BETWEEN_AFTER_ESCAPE
 %precedence SIMILAR
 /* PostgreSQL's other operators, among them the symbol forms of LIKE and
  * the regular expressions, and the prefix operators @ |/ ||/ ~, which rank
@@ -473,6 +577,7 @@ using namespace kestrane_grammar;
 
 %initial-action {
     kestrane::escapes::begin_parse();
+    kestrane_grammar::last_link = {};
     kestrane_grammar::escape_read = kestrane_grammar::escape_reading::outside;
     kestrane_grammar::escape_run = 0;
 }
@@ -760,8 +865,14 @@ expression:
   | expression '%' expression { $$ = operation(OPERATOR(modulo), $1, $3); }
   | expression '+' expression { $$ = operation(OPERATOR(addition), $1, $3); }
   | expression '-' expression { $$ = operation(OPERATOR(substraction), $1, $3); }
-  | expression '<' expression { $$ = operation(OPERATOR(lesser), $1, $3); }
-  | expression '>' expression { $$ = operation(OPERATOR(greater), $1, $3); }
+  | expression '<' expression {
+        if (chained($3, chain_set::comparison)) { refuse_chain($1, $3); YYERROR; }
+        $$ = link(operation(OPERATOR(lesser), $1, $3), $1, chain_set::comparison);
+    }
+  | expression '>' expression {
+        if (chained($3, chain_set::comparison)) { refuse_chain($1, $3); YYERROR; }
+        $$ = link(operation(OPERATOR(greater), $1, $3), $1, chain_set::comparison);
+    }
   | expression "<=" expression { $$ = operation(OPERATOR(not_greater), $1, $3); }
   | expression ">=" expression { $$ = operation(OPERATOR(not_lesser), $1, $3); }
   | expression "!=" expression { $$ = operation(OPERATOR(not_equal), $1, $3); }
@@ -774,10 +885,18 @@ expression:
      * (the earlier production wins), so that a BETWEEN 1 AND 5 AND b > 0
      * is a conjunction of the range and the comparison. */
   | expression BETWEEN expression AND expression %prec BETWEEN {
-        $$ = operation(OPERATOR(between), $1, $3, $5);
+        if (chained($5, chain_set::range)) { refuse_chain($1, $3, $5); YYERROR; }
+        $$ = link(operation(OPERATOR(between), $1, $3, $5), $1, chain_set::range);
     }
   | expression NOT BETWEEN expression AND expression %prec BETWEEN {
+        if (chained($6, chain_set::range)) { refuse_chain($1, $4, $6); YYERROR; }
         $$ = operation(OPERATOR(not_between), $1, $4, $6);
+    }
+    /* BETWEEN, LIKE and ILIKE right after an ESCAPE part (see read_token)
+     * read as the keywords themselves, but begin no chain. */
+  | expression BETWEEN_AFTER_ESCAPE expression AND expression %prec BETWEEN {
+        if (chained($5, chain_set::range)) { refuse_chain($1, $3, $5); YYERROR; }
+        $$ = operation(OPERATOR(between), $1, $3, $5);
     }
   | expression AND expression { $$ = operation(OPERATOR(and), $1, $3); }
   | expression OR expression { $$ = operation(OPERATOR(or), $1, $3); }
@@ -798,24 +917,44 @@ expression:
   | expression IS NOT const_boolean %prec IS { $$ = truth_test(OPERATOR(is_not), $1, $4); }
     /* The pattern operators take their ESCAPE part as they are built (see
      * kestrane_escape_parts.h). */
-  | expression LIKE expression { $$ = pattern(OPERATOR(like), $1, $3, pattern_form::keyword); }
-  | expression NOT LIKE expression %prec LIKE { $$ = pattern(OPERATOR(not_like), $1, $4, pattern_form::keyword); }
+  | expression LIKE expression {
+        if (chained($3, chain_set::pattern)) { refuse_chain($1, $3); YYERROR; }
+        $$ = link(pattern(OPERATOR(like), $1, $3, pattern_form::keyword), $1, chain_set::pattern);
+    }
+  | expression LIKE_AFTER_ESCAPE expression %prec LIKE {
+        if (chained($3, chain_set::pattern)) { refuse_chain($1, $3); YYERROR; }
+        $$ = pattern(OPERATOR(like), $1, $3, pattern_form::keyword);
+    }
+  | expression NOT LIKE expression %prec LIKE {
+        if (chained($4, chain_set::pattern)) { refuse_chain($1, $4); YYERROR; }
+        $$ = pattern(OPERATOR(not_like), $1, $4, pattern_form::keyword);
+    }
     /* !~~ exists only with an ESCAPE part. */
   | expression "!~~" { kestrane::escapes::required_pattern_opened(); } expression %prec ESCAPED_PATTERN {
         kestrane::escapes::required_pattern_closed();
         $$ = pattern(OPERATOR(not_like), $1, $4, pattern_form::escape_required);
     }
   | expression "~~" expression { $$ = pattern(OPERATOR(like), $1, $3, pattern_form::symbol); }
-  | expression ILIKE expression { $$ = pattern(OPERATOR(ilike), $1, $3, pattern_form::keyword); }
+  | expression ILIKE expression {
+        if (chained($3, chain_set::pattern)) { refuse_chain($1, $3); YYERROR; }
+        $$ = link(pattern(OPERATOR(ilike), $1, $3, pattern_form::keyword), $1, chain_set::pattern);
+    }
+  | expression ILIKE_AFTER_ESCAPE expression %prec ILIKE {
+        if (chained($3, chain_set::pattern)) { refuse_chain($1, $3); YYERROR; }
+        $$ = pattern(OPERATOR(ilike), $1, $3, pattern_form::keyword);
+    }
   | expression NOT ILIKE expression %prec ILIKE {
+        if (chained($4, chain_set::pattern)) { refuse_chain($1, $4); YYERROR; }
         $$ = pattern(OPERATOR(not_ilike), $1, $4, pattern_form::keyword);
     }
   | expression "~~*" expression { $$ = pattern(OPERATOR(ilike), $1, $3, pattern_form::symbol); }
   | expression "!~~*" expression { $$ = pattern(OPERATOR(not_ilike), $1, $3, pattern_form::symbol); }
   | expression SIMILAR TO expression %prec LIKE {
+        if (chained($4, chain_set::pattern)) { refuse_chain($1, $4); YYERROR; }
         $$ = pattern(OPERATOR(similar_to), $1, $4, pattern_form::keyword);
     }
   | expression NOT SIMILAR TO expression %prec LIKE {
+        if (chained($5, chain_set::pattern)) { refuse_chain($1, $5); YYERROR; }
         $$ = pattern(OPERATOR(not_similar_to), $1, $5, pattern_form::keyword);
     }
   | expression '~' expression { $$ = operation(OPERATOR(regex), $1, $3); }

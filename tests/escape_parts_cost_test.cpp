@@ -72,7 +72,7 @@ const Shape kShapes[] = {
     // are read here: as many parts held at once as may be, each of which
     // searches the whole run.
     {"nested_patterns", [](std::size_t n) {
-         return "SELECT a" + repeat(n, [](std::size_t i) { return numbered(" LIKE b", i); }) + escapes();
+         return "SELECT a" + repeat(n, [](std::size_t i) { return numbered(" NOT LIKE b", i); }) + escapes();
      }},
     {"nested_similar", [](std::size_t n) {
          return "SELECT a" + repeat(n, [](std::size_t i) { return numbered(" SIMILAR TO b", i); }) + escapes();
@@ -88,7 +88,7 @@ const Shape kShapes[] = {
     {"parts_left_in_one_condition", [](std::size_t n) {
          return "SELECT " + repeat(n, [](std::size_t i) { return numbered("a", i) + " !~~ b LIKE c ESCAPE 'x' ESCAPE 'y'"; }, " AND ");
      }},
-    {"groups_of_runs", [](std::size_t n) { return runs(n, " LIKE b"); }},
+    {"groups_of_runs", [](std::size_t n) { return runs(n, " NOT LIKE b"); }},
 };
 
 double steps_per_byte(const std::string& query) {
@@ -124,7 +124,7 @@ TEST(EscapePartsRun, LongerThanTheBoundIsASyntaxError) {
     } cases[] = {{longest, longest, 0}, {longest + 1, longest + 1, -2}, {1, longest + 1, -2}, {2 * longest, longest, 0}};
     for (const auto& c : cases) {
         const std::string query = "SELECT a" + repeat(static_cast<std::size_t>(c.patterns), [](std::size_t i) {
-                                      return numbered(" LIKE b", i);
+                                      return numbered(" NOT LIKE b", i);
                                   }) + repeat(static_cast<std::size_t>(c.parts), [](std::size_t) { return " ESCAPE 'x'"; });
         for (int builder = 0; builder < 4; ++builder) {
             kestrane_init();
