@@ -112,7 +112,7 @@ std::string escape_conditions(std::size_t size) {
     return query;
 }
 
-// SELECT a LIKE b_0_0 LIKE ... LIKE b_0_15 ESCAPE 'x' ... ESCAPE 'x' AND ...:
+// SELECT a NOT LIKE b_0_0 NOT LIKE ... NOT LIKE b_0_15 ESCAPE 'x' ... ESCAPE 'x' AND ...:
 // the hardest work of the placing of ESCAPE parts that the grammar takes,
 // items of the longest run of ESCAPE parts it reads (16) after as many
 // pattern operators, each part searching the chain before it.
@@ -123,7 +123,7 @@ std::string escape_runs(std::size_t size) {
         if (item > 0) query += " AND ";
         query += "a";
         for (std::size_t i = 0; i < kLongestRun; ++i)
-            query += " LIKE b_" + std::to_string(item) + "_" + std::to_string(i);
+            query += " NOT LIKE b_" + std::to_string(item) + "_" + std::to_string(i);
         for (std::size_t i = 0; i < kLongestRun; ++i) query += " ESCAPE 'x'";
     }
     return query;

@@ -141,15 +141,17 @@ node_expression* pattern(const char* name, node_expression* value, node_expressi
  *
  * The precedence table reads such a chain to the right (a < (b < c)), as
  * it always read the pairs that do parse. Two kinds of chain parse, and
- * keep their old trees: one whose first operator is complete before the
- * second comes, its pattern ended by an ESCAPE part (a LIKE b ESCAPE 'x'
- * LIKE c: the second LIKE arrives as LIKE_AFTER_ESCAPE); and one where an
- * operator of no level (& | # IS DISTINCT FROM) stands between the two,
- * which has always taken the rest of the expression as its operand
- * (a < b # c < d). So the second operator of a chain, written with its plain
- * keyword, is remembered as the last link (`link`); the first, when its
- * last operand turns out to be that very link, refuses the chain
- * (`chained`) unless the link's first operand holds such an operator.
+ * keep their old trees: those whose first operator was complete before
+ * the second came in the language's old levels, its pattern ended by an
+ * ESCAPE part (a LIKE b ESCAPE 'x' LIKE c: the second LIKE arrives as
+ * LIKE_AFTER_ESCAPE) or its last operand cut short by an operator that
+ * bound less tightly (see breaks_chain); and those where an operator of no
+ * level stands between the two, which has always taken the rest of the
+ * expression as its operand (a < b # c < d). So the second operator of a
+ * chain, written with its plain keyword, is remembered as the last link
+ * (`link`); the first, when its last operand turns out to be that very
+ * link, refuses the chain (`chained`) unless the link's first operand holds
+ * such an operator.
  */
 enum class chain_set { none, comparison, pattern, range };
 
@@ -165,23 +167,34 @@ node_expression* link(node_expression* node, const node_expression* first, chain
     return node;
 }
 
-constexpr bool has_no_level(std::string_view name) {
-    return name == OPERATOR(bitwise_and) || name == OPERATOR(bitwise_or) || name == OPERATOR(bitwise_xor) ||
-           name == OPERATOR(distinct_from);
+/* Whether the operator `name` breaks a chain of `set` when it stands
+ * between the two: in the language's old levels it has none (& | #
+ * IS DISTINCT FROM), and takes the rest of the expression as its operand;
+ * or, between two BETWEENs, it is one of the symbol forms of LIKE and the
+ * regular expressions, which bound less tightly than BETWEEN there, so
+ * that the first BETWEEN was complete before the second came. */
+constexpr bool breaks_chain(std::string_view name, chain_set set) {
+    if (name == OPERATOR(bitwise_and) || name == OPERATOR(bitwise_or) || name == OPERATOR(bitwise_xor) ||
+        name == OPERATOR(distinct_from))
+        return true;
+    return set == chain_set::range &&
+           (name == OPERATOR(like) || name == OPERATOR(not_like) || name == OPERATOR(ilike) ||
+            name == OPERATOR(not_ilike) || name == OPERATOR(regex) || name == OPERATOR(iregex) ||
+            name == OPERATOR(not_regex) || name == OPERATOR(not_iregex));
 }
 
-/* Whether an operator of no level stands in `operand` outside every
- * parenthesis, call, cast and CASE: among the operators reached from it
- * through operator nodes alone. A loop over a list of its own, as operands
- * nest as deep as the statement is long. */
-bool holds_operator_of_no_level(const node_expression* operand) {
+/* Whether an operator that breaks a chain of `set` stands in `operand`
+ * outside every parenthesis, call, cast and CASE: among the operators
+ * reached from it through operator nodes alone. A loop over a list of its
+ * own, as operands nest as deep as the statement is long. */
+bool holds_chain_breaker(const node_expression* operand, chain_set set) {
     kestrane::checked_vector<const node_expression*> pending;
     if (operand != nullptr) pending.push_back(operand);
     while (!pending.empty()) {
         const node_expression* node = pending.back();
         pending.pop_back();
         if (node->operator_ == nullptr) continue;
-        if (has_no_level(node->operator_)) return true;
+        if (breaks_chain(node->operator_, set)) return true;
         for (const node_expression* inner : {node->expression_1, node->expression_2, node->expression_3})
             if (inner != nullptr) pending.push_back(inner);
     }
@@ -192,7 +205,7 @@ bool holds_operator_of_no_level(const node_expression* operand) {
  * chain that does not parse. */
 bool chained(const node_expression* last, chain_set set) {
     return last != nullptr && last == last_link.node && last_link.set == set &&
-           !holds_operator_of_no_level(last_link.first);
+           !holds_chain_breaker(last_link.first, set);
 }
 
 /* A chain refused: the operands taken are given back (an action that

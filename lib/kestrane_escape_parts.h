@@ -47,7 +47,7 @@ std::size_t steps_taken();
  * statement PostgreSQL reads has none longer than one: its pattern
  * operator is complete, and takes its ESCAPE, before another can follow.
  * Longer runs come only from chains of pattern operators that PostgreSQL
- * refuses (a LIKE b LIKE c ... ESCAPE 'x' ESCAPE 'y' ...), and each part of
+ * refuses (a SIMILAR TO b SIMILAR TO c ... ESCAPE 'x' ESCAPE 'y' ...), and each part of
  * a run may cost a search over the whole chain: the bound keeps the work
  * linear in the statement. A longer run is a syntax error.
  */

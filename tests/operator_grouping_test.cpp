@@ -11,6 +11,7 @@
 // does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -384,3 +385,165 @@ TEST(OperatorGrouping, PostgresqlOutputParsesIntoTheSameTree) {
 }
 
 }  // namespace
+
+// ---- chains of operators that do not associate ----------------------------------
+
+namespace chains {
+
+// The members of the sets that do not associate which the table above
+// leaves out, at PostgreSQL's levels.
+const std::vector<Operator> kMoreMembers = {
+    {">", Shape::infix, 5, Assoc::none, "greater", ""},
+    {"ILIKE", Shape::infix, 6, Assoc::none, "ilike", ""},
+    {"NOT LIKE", Shape::infix, 6, Assoc::none, "not_like", ""},
+    {"NOT SIMILAR TO", Shape::infix, 6, Assoc::none, "not_similar_to", ""},
+    {"~~*", Shape::infix, 8, Assoc::left, "ilike", ""},
+};
+
+// The language's own levels, which it read long before PostgreSQL's: the
+// level of an operator's token (what the next operator is compared with),
+// that of the production it completes (what it is compared against), and
+// how a level associates. 0 is no level: a token or a production of no
+// level always lets the operand before the token grow.
+struct OwnLevel {
+    std::string_view spelling;
+    int token;
+    int production;
+    Assoc assoc;
+};
+const OwnLevel kOwnLevels[] = {
+    {"OR", 1, 1, Assoc::left},          {"AND", 2, 2, Assoc::left},         {"=", 4, 4, Assoc::right},
+    {"<", 5, 5, Assoc::none},           {">", 5, 5, Assoc::none},           {"LIKE", 6, 6, Assoc::none},
+    {"ILIKE", 6, 6, Assoc::none},       {"~~", 6, 6, Assoc::none},          {"~~*", 6, 6, Assoc::none},
+    {"!~*", 6, 6, Assoc::none},         {"~", 0, 6, Assoc::none},           {"!~~*", 0, 6, Assoc::none},
+    {"SIMILAR TO", 0, 6, Assoc::none},  {"NOT LIKE", 3, 6, Assoc::none},    {"NOT ILIKE", 3, 6, Assoc::none},
+    {"NOT SIMILAR TO", 3, 6, Assoc::none}, {"BETWEEN", 7, 7, Assoc::none},  {"NOT BETWEEN", 3, 7, Assoc::none},
+    {"<>", 8, 8, Assoc::left},          {">=", 8, 8, Assoc::left},          {"||", 8, 8, Assoc::left},
+    {"<<", 8, 8, Assoc::left},          {"+", 10, 10, Assoc::left},         {"-", 10, 10, Assoc::left},
+    {"*", 11, 11, Assoc::left},         {"%", 11, 11, Assoc::left},         {"^", 12, 12, Assoc::left},
+    {"&", 0, 0, Assoc::none},           {"|", 0, 0, Assoc::none},           {"#", 0, 0, Assoc::none},
+    {"IS DISTINCT FROM", 9, 0, Assoc::none},
+};
+
+const OwnLevel& own_level(const Operator& op) {
+    for (const OwnLevel& level : kOwnLevels)
+        if (level.spelling == op.spelling) return level;
+    ADD_FAILURE() << "no level of its own for " << op.spelling;
+    return kOwnLevels[0];
+}
+
+// Whether the language's own levels refuse `second` where it stands in the
+// tokens, while the last operand of `first` is still being read: whether
+// the operator whose last operand is being read there (`first`, or one
+// inside that operand) has the level of `second`, which does not associate. A shift-reduce reading of infix operators and
+// ranges between plain operands, with prefix operators (which bind tightest
+// there) and an ESCAPE part, which completes the pattern operator it
+// follows. Two other operators that may not stand side by side are read as
+// one operand (the pair is judged as if they were in parentheses).
+bool own_levels_refuse(const std::vector<Token>& tokens, const Operator* first, const Operator* second) {
+    std::vector<const Operator*> pending;  // operators whose last operand is being read
+    std::size_t at = 0;
+    auto prefixes_and_operand = [&] {
+        while (at < tokens.size() && tokens[at].op != nullptr && tokens[at].op->shape == Shape::prefix) ++at;
+        ++at;  // the operand
+    };
+    prefixes_and_operand();
+    while (at < tokens.size()) {
+        const Operator& next = *tokens[at].op;
+        if (next.shape == Shape::escape) {
+            // Only the pattern operator whose pattern ends here takes it; it
+            // is then complete, whatever comes next.
+            if (!pending.empty() && own_level(*pending.back()).production == 6) pending.pop_back();
+            ++at;
+            continue;
+        }
+        const int token = own_level(next).token;
+        while (!pending.empty()) {
+            const OwnLevel& open = own_level(*pending.back());
+            if (open.production == 0 || token == 0 || token > open.production) break;
+            if (token == open.production) {
+                if (open.assoc == Assoc::none && &next == second)
+                    return std::find(pending.begin(), pending.end(), first) != pending.end();
+                if (open.assoc != Assoc::left) break;
+            }
+            pending.pop_back();
+        }
+        pending.push_back(&next);
+        ++at;
+        if (next.shape == Shape::range) at += 2;  // the lower bound and its AND
+        prefixes_and_operand();
+    }
+    return false;
+}
+
+// The sets of operators of one level that does not associate, written with
+// their keywords or as < and >: 1 the comparisons, 2 the patterns, 3 the
+// ranges; 0 for any other operator.
+int chain_set(const Operator& op) {
+    constexpr std::pair<std::string_view, int> kMembers[] = {
+        {"<", 1},       {">", 1},          {"LIKE", 2},       {"NOT LIKE", 2},       {"ILIKE", 2},
+        {"NOT ILIKE", 2}, {"SIMILAR TO", 2}, {"NOT SIMILAR TO", 2}, {"BETWEEN", 3}, {"NOT BETWEEN", 3},
+    };
+    for (const auto& [member, set] : kMembers)
+        if (op.spelling == member) return set;
+    return 0;
+}
+
+}  // namespace chains
+
+// Two operators of one of the levels that do not associate, side by side:
+// a syntax error exactly where PostgreSQL refuses the expression and the
+// language's own levels refuse it at the second of two operators of one
+// set. Where only one of them does, it
+// parses: as PostgreSQL groups it when PostgreSQL reads it (the test above),
+// else as it always did. Around the pairs: an operator between them, the
+// ESCAPE part that completes a pattern, a prefix operator.
+TEST(OperatorChains, RefusedWhereBothLevelsRefuse) {
+    std::vector<const Operator*> members, between;
+    for (const std::vector<Operator>* table : {&kOperators, &chains::kMoreMembers})
+        for (const Operator& op : *table) {
+            if (is_binary(op)) (chains::chain_set(op) != 0 ? members : between).push_back(&op);
+        }
+    struct Pair {
+        Generated expression;
+        const Operator* first;
+        const Operator* second;
+    };
+    std::vector<Pair> made;
+    auto add = [&](Builder builder, const Operator* first, const Operator* second) {
+        made.push_back({builder.take(), first, second});
+    };
+    for (const Operator* first : members)
+        for (const Operator* second : members) {
+            add(Builder().operand("a").op(*first).operand("b").op(*second).operand("c"), first, second);
+            for (const Operator* middle : between)
+                add(Builder().operand("a").op(*first).operand("b").op(*middle).operand("c").op(*second).operand("d"),
+                    first, second);
+            if (takes_escape(*first))
+                add(Builder().operand("a").op(*first).operand("b").op(kEscape).op(*second).operand("c"), first,
+                    second);
+            for (const Operator& prefix : kOperators)
+                if (prefix.shape == Shape::prefix)
+                    add(Builder().operand("a").op(*first).op(prefix).operand("b").op(*second).operand("c"), first,
+                        second);
+        }
+    int refused = 0, read = 0, read_as_always = 0;
+    for (const Pair& pair : made) {
+        const Generated& expression = pair.expression;
+        const bool postgresql_refuses = !Model(expression.tokens).tree().has_value();
+        const bool own_levels_refuse = chains::chain_set(*pair.first) == chains::chain_set(*pair.second) &&
+                                       chains::own_levels_refuse(expression.tokens, pair.first, pair.second);
+        const bool parses = parsed_tree(expression.text).has_value();
+        EXPECT_EQ(parses, !(postgresql_refuses && own_levels_refuse))
+            << expression.text << " (PostgreSQL " << (postgresql_refuses ? "refuses" : "reads")
+            << ", the own levels " << (own_levels_refuse ? "refuse" : "read") << " the pair)";
+        if (postgresql_refuses && own_levels_refuse) ++refused;
+        else if (postgresql_refuses) ++read_as_always;
+        else ++read;
+    }
+    // Every kind is well represented: chains refused, pairs PostgreSQL reads,
+    // and pairs only the language's own levels read.
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(read, 300);
+    EXPECT_GT(read_as_always, 300);
+}
