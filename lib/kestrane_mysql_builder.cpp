@@ -193,11 +193,13 @@ std::optional<text> decimal_literal(std::string_view literal) {
     return written;
 }
 
-/* Whether `expression` (also between parentheses) is a number that
- * PostgreSQL and MySQL both read as an exact number: digits, with a point
- * or without (an exponent makes a double of it in MySQL). */
+/* Whether `expression` is a number that PostgreSQL and MySQL both read
+ * as an exact number: digits, with a point or without (an exponent makes
+ * a double of it in MySQL), in any parentheses and minus signs. */
 bool exact_number_literal(const node_expression* expression) {
-    while (kestrane::spine::is_parentheses(expression)) expression = expression->expression_1;
+    while (kestrane::spine::is_parentheses(expression) ||
+           (kestrane::spine::is_operation(expression) && std::string_view(expression->operator_) == "operator_uminus"))
+        expression = expression->expression_1;
     const node_const_generic* constant = kestrane::constant_leaf(expression);
     if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN) return false;
     if (constant->const_integer != nullptr) return constant->const_integer->integer != nullptr;
