@@ -92,14 +92,16 @@ struct form_by_type {
  * none. Any other value is written as MySQL writes it.
  */
 constexpr std::string_view kPlainText = "CONVERT($1 USING utf8mb4)";
+constexpr std::string_view kTimeText =
+    "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS TIME(6)))) USING utf8mb4)";
+constexpr std::string_view kTimestampText =
+    "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS DATETIME(6)))) USING utf8mb4)";
 constexpr std::array<form_by_type, 5> kTextForms{{
     {KESTRANE_TYPE_BOOL, "CONVERT(ELT((($1) <> 0) + 1, 'false', 'true') USING utf8mb4)"},
-    {KESTRANE_TYPE_TIME, "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS TIME(6)))) USING utf8mb4)"},
-    {KESTRANE_TYPE_TIMEZ, "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS TIME(6)))) USING utf8mb4)"},
-    {KESTRANE_TYPE_TIMESTAMP,
-     "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS DATETIME(6)))) USING utf8mb4)"},
-    {KESTRANE_TYPE_TIMESTAMPZ,
-     "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS DATETIME(6)))) USING utf8mb4)"},
+    {KESTRANE_TYPE_TIME, kTimeText},
+    {KESTRANE_TYPE_TIMEZ, kTimeText},
+    {KESTRANE_TYPE_TIMESTAMP, kTimestampText},
+    {KESTRANE_TYPE_TIMESTAMPZ, kTimestampText},
 }};
 
 /*
@@ -110,9 +112,14 @@ constexpr std::array<form_by_type, 5> kTextForms{{
  * 0.30000000000000004): the conversion is rounded at the 15th digit, whose
  * place the magnitude of the value tells (a zero, whose logarithm MySQL
  * has not, counts as a tiny value, and rounds to zero all the same). This
- * names the value twice. Any other value (a column, whose type is not
- * known here) is converted as it is.
+ * names the value twice. A double whose shortest form ends on a 5 at
+ * its 16th digit is rounded up from that half, where PostgreSQL rounds the
+ * binary value, which lies on either side of it. Any other value (a
+ * column, whose type is not known here) is converted as it is, all its
+ * digits kept.
  */
+constexpr std::string_view kDoubleDecimal =
+    "ROUND(CAST($1 AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS($1), 1E-300))))";
 constexpr std::array<form_by_type, 8> kDecimalForms{{
     {KESTRANE_TYPE_INT8, "$1"},
     {KESTRANE_TYPE_SERIAL, "$1"},
@@ -120,8 +127,8 @@ constexpr std::array<form_by_type, 8> kDecimalForms{{
     {KESTRANE_TYPE_INT2, "$1"},
     {KESTRANE_TYPE_SERIAL4, "$1"},
     {KESTRANE_TYPE_DECIMAL, "$1"},
-    {KESTRANE_TYPE_FLOAT8, "ROUND(CAST($1 AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS($1), 1E-300))))"},
-    {KESTRANE_TYPE_FLOAT, "ROUND(CAST($1 AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS($1), 1E-300))))"},
+    {KESTRANE_TYPE_FLOAT8, kDoubleDecimal},
+    {KESTRANE_TYPE_FLOAT, kDoubleDecimal},
 }};
 
 /* The form of `forms` for a value of type `type`, or `otherwise`. */

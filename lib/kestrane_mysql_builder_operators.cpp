@@ -1,6 +1,8 @@
 /*
  * The MySQL output of the 37 operators that MySQL writes differently from
- * PostgreSQL, or cannot write at all.
+ * PostgreSQL, or cannot write at all, or whose operands it would read
+ * otherwise (the comparisons, which read a string literal beside a
+ * boolean as a number).
  *
  * Most are fixed rewrites: a form in which $1, $2, ... stand for the
  * operands' MySQL texts, and a rule for the result's type. Date arithmetic
