@@ -20,6 +20,7 @@
 #include "kestrane_default_builder_internal.h"
 #include "kestrane_mysql_internal.h"
 #include "kestrane_plain_names.h"
+#include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_string_literals.h"
 #include "kestrane_text.h"
@@ -40,44 +41,103 @@ namespace {
  * to, and the conversion is refused.
  *
  * A boolean is MySQL's 1 for a value other than 0, 0 for 0, NULL for NULL.
- * Texts compare byte by byte, as PostgreSQL's do, so they are binary; a
- * CHAR is PostgreSQL's char(1): one character (padded to one when the text
- * is empty), taken of the characters, not of the bytes, of the value. The
+ * A text is a string of characters, in the collation of every text of
+ * this builder (case and trailing blanks count, as in PostgreSQL), so that
+ * upper, lower and the length read its characters; $1 stands here for
+ * PostgreSQL's text of the value (kTextForms). A CHAR is PostgreSQL's
+ * char(1): one character, padded to one when the text is empty. The
  * floating point types are MySQL's DOUBLE (real and float share one type
  * code, and float without a precision is PostgreSQL's double precision),
- * so that arithmetic on them is done in floating point; a DECIMAL keeps
- * the value as it is, since MySQL's DECIMAL without a scale would round it
- * to an integer. Times and timestamps keep microseconds, as PostgreSQL's do.
+ * so that arithmetic on them is done in floating point. A DECIMAL takes
+ * the widest scale MySQL has, 30 places (and so up to 35 digits before the
+ * point), since MySQL's DECIMAL without one would round to an integer;
+ * what is exact already keeps its own (kDecimalForms). Times and
+ * timestamps keep microseconds, as PostgreSQL's do.
  */
 constexpr std::array<std::string_view, 19> kMysqlCasts{{
-    {},                                                         /* 0: no known type */
-    "CAST($1 AS SIGNED INTEGER)",                               /* INT8 */
-    "CAST($1 AS SIGNED INTEGER)",                               /* SERIAL */
-    "(($1) <> 0)",                                              /* BOOL */
-    "CAST($1 AS BINARY)",                                       /* VARCHAR */
-    "CAST(RPAD(CONVERT($1 USING utf8mb4), 1, ' ') AS BINARY)", /* CHAR */
-    "CAST($1 AS DATE)",                                         /* DATE */
-    "CAST($1 AS DOUBLE)",                                       /* FLOAT8 */
-    "CAST($1 AS SIGNED INTEGER)",                               /* INT4 */
-    {},                                                         /* INTERVAL: rewritten, see cast() */
-    "$1",                                                       /* DECIMAL */
-    "CAST($1 AS DOUBLE)",                                       /* FLOAT */
-    "CAST($1 AS SIGNED INTEGER)",                               /* INT2 */
-    "CAST($1 AS SIGNED INTEGER)",                               /* SERIAL4 */
-    "CAST($1 AS BINARY)",                                       /* TEXT */
-    "CAST($1 AS TIME(6))",                                      /* TIME */
-    "CAST($1 AS TIME(6))",                                      /* TIMEZ */
-    "CAST($1 AS DATETIME(6))",                                  /* TIMESTAMP */
-    "CAST($1 AS DATETIME(6))",                                  /* TIMESTAMPZ */
+    {},                                            /* 0: no known type */
+    "CAST($1 AS SIGNED INTEGER)",                  /* INT8 */
+    "CAST($1 AS SIGNED INTEGER)",                  /* SERIAL */
+    "(($1) <> 0)",                                 /* BOOL */
+    "$1 " KESTRANE_MYSQL_TEXT_COLLATION,           /* VARCHAR */
+    "RPAD($1, 1, ' ') " KESTRANE_MYSQL_TEXT_COLLATION, /* CHAR */
+    "CAST($1 AS DATE)",                            /* DATE */
+    "CAST($1 AS DOUBLE)",                          /* FLOAT8 */
+    "CAST($1 AS SIGNED INTEGER)",                  /* INT4 */
+    {},                                            /* INTERVAL: rewritten, see cast() */
+    "CAST($1 AS DECIMAL(65, 30))",                 /* DECIMAL */
+    "CAST($1 AS DOUBLE)",                          /* FLOAT */
+    "CAST($1 AS SIGNED INTEGER)",                  /* INT2 */
+    "CAST($1 AS SIGNED INTEGER)",                  /* SERIAL4 */
+    "$1 " KESTRANE_MYSQL_TEXT_COLLATION,           /* TEXT */
+    "CAST($1 AS TIME(6))",                         /* TIME */
+    "CAST($1 AS TIME(6))",                         /* TIMEZ */
+    "CAST($1 AS DATETIME(6))",                     /* TIMESTAMP */
+    "CAST($1 AS DATETIME(6))",                     /* TIMESTAMPZ */
+}};
+
+/* A form chosen by the type of the value converted. */
+struct form_by_type {
+    int type;
+    std::string_view form;
+};
+
+/*
+ * PostgreSQL's text of a value, by the value's type, as a utf8mb4 string:
+ * the words true and false for a boolean; a time or timestamp with the
+ * fraction of its second only as long as it needs (none when it is zero),
+ * which MySQL would write with all six digits, so the six are written and
+ * the zeros trimmed off their end (with the point when nothing is left of
+ * them). The time zone of a TIMEZ or TIMESTAMPZ is not written: MySQL has
+ * none. Any other value is written as MySQL writes it.
+ */
+constexpr std::string_view kPlainText = "CONVERT($1 USING utf8mb4)";
+constexpr std::string_view kTimeText =
+    "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS TIME(6)))) USING utf8mb4)";
+constexpr std::string_view kTimestampText =
+    "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST($1 AS DATETIME(6)))) USING utf8mb4)";
+constexpr std::array<form_by_type, 5> kTextForms{{
+    {KESTRANE_TYPE_BOOL, "CONVERT(ELT((($1) <> 0) + 1, 'false', 'true') USING utf8mb4)"},
+    {KESTRANE_TYPE_TIME, kTimeText},
+    {KESTRANE_TYPE_TIMEZ, kTimeText},
+    {KESTRANE_TYPE_TIMESTAMP, kTimestampText},
+    {KESTRANE_TYPE_TIMESTAMPZ, kTimestampText},
 }};
 
 /*
- * A boolean (MySQL's 1, 0 or NULL) as the text PostgreSQL writes of it: the
- * words true and false, and for a CHAR their first letters. Binary, as
- * every text the casts write.
+ * A decimal, by the type of the value converted. An integer or a decimal
+ * is exact already and stays as it is. PostgreSQL makes a double the
+ * decimal of its first 15 significant digits, trailing zeros dropped,
+ * where MySQL's conversion keeps up to 17 (0.1 + 0.2 would be
+ * 0.30000000000000004): the conversion is rounded at the 15th digit, whose
+ * place the magnitude of the value tells (a zero, whose logarithm MySQL
+ * has not, counts as a tiny value, and rounds to zero all the same). This
+ * names the value twice. A double whose shortest form ends on a 5 at
+ * its 16th digit is rounded up from that half, where PostgreSQL rounds the
+ * binary value, which lies on either side of it. Any other value (a
+ * column, whose type is not known here) is converted as it is, all its
+ * digits kept.
  */
-constexpr std::string_view kBooleanText = "CAST(ELT((($1) <> 0) + 1, 'false', 'true') AS BINARY)";
-constexpr std::string_view kBooleanChar = "CAST(ELT((($1) <> 0) + 1, 'f', 't') AS BINARY)";
+constexpr std::string_view kDoubleDecimal =
+    "ROUND(CAST($1 AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS($1), 1E-300))))";
+constexpr std::array<form_by_type, 8> kDecimalForms{{
+    {KESTRANE_TYPE_INT8, "$1"},
+    {KESTRANE_TYPE_SERIAL, "$1"},
+    {KESTRANE_TYPE_INT4, "$1"},
+    {KESTRANE_TYPE_INT2, "$1"},
+    {KESTRANE_TYPE_SERIAL4, "$1"},
+    {KESTRANE_TYPE_DECIMAL, "$1"},
+    {KESTRANE_TYPE_FLOAT8, kDoubleDecimal},
+    {KESTRANE_TYPE_FLOAT, kDoubleDecimal},
+}};
+
+/* The form of `forms` for a value of type `type`, or `otherwise`. */
+template <std::size_t N>
+constexpr std::string_view form_for(const std::array<form_by_type, N>& forms, int type, std::string_view otherwise) {
+    for (const form_by_type& entry : forms)
+        if (entry.type == type) return entry.form;
+    return otherwise;
+}
 
 bool is_text_type(int type) {
     return type == KESTRANE_TYPE_VARCHAR || type == KESTRANE_TYPE_CHAR || type == KESTRANE_TYPE_TEXT;
@@ -108,11 +168,93 @@ constexpr std::array<boolean_word, 8> kBooleanWords{{
 }};
 
 /*
+ * A string literal that PostgreSQL reads as a numeric (quotes included, as
+ * typed) written as MySQL's decimal literal of the same digits, which
+ * keeps the value and its scale exactly ('1.50' is 1.50): an optional
+ * sign, digits and at most one point, white space around them. Nothing
+ * for anything else (an exponent, NaN, more digits than a MySQL decimal
+ * holds, which MySQL would read as a double), which the conversion takes.
+ */
+std::optional<text> decimal_literal(std::string_view literal) {
+    std::string_view content = kestrane::unquoted(literal);
+    const std::string_view number = next_word(content);
+    if (number.empty() || !next_word(content).empty()) return std::nullopt;
+    std::string_view digits = number;
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
+    const std::size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    const auto all_digits = [](std::string_view part) { return std::ranges::all_of(part, ascii_digit); };
+    if (whole.size() + fraction.size() == 0 || !all_digits(whole) || !all_digits(fraction) ||
+        whole.size() + fraction.size() > 65 || fraction.size() > 30)
+        return std::nullopt;
+    text written;
+    if (negative) written.append("-");
+    written.append(whole.empty() ? "0" : whole);
+    if (!fraction.empty()) written.append(".").append(fraction);
+    if (negative) {
+        const kestrane::grammar& target = kestrane::mysql_grammar;
+        written.bind(kestrane::applied(target, kestrane::role::unary, kestrane::operator_shape::prefix, {}, {}));
+    }
+    return written;
+}
+
+/* Whether `expression` is a number that PostgreSQL and MySQL both read
+ * as an exact number: digits, with a point or without (an exponent makes
+ * a double of it in MySQL), in any parentheses and minus signs. */
+bool exact_number_literal(const node_expression* expression) {
+    while (kestrane::spine::is_parentheses(expression) ||
+           (kestrane::spine::is_operation(expression) && std::string_view(expression->operator_) == "operator_uminus"))
+        expression = expression->expression_1;
+    const node_const_generic* constant = kestrane::constant_leaf(expression);
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN) return false;
+    if (constant->const_integer != nullptr) return constant->const_integer->integer != nullptr;
+    if (constant->const_floating == nullptr || constant->const_floating->floating == nullptr) return false;
+    const std::string_view floating = constant->const_floating->floating;
+    return floating.find_first_of("eE") == std::string_view::npos;
+}
+
+/*
+ * The cast of a value whose MySQL text is `operand` and whose type is
+ * `operand_type` to the cast's type. A string literal cast to a boolean
+ * is read as a boolean literal, and one cast to a decimal as a decimal
+ * literal where it is one. Any other text has no MySQL form as a
+ * boolean: PostgreSQL reads its words (true, yes, on ...) and rejects
+ * every other text, where MySQL would read a number from it; the cast is
+ * refused, with its reason in `result`. A number literal is exact in both
+ * and stays as it is when cast to a decimal. A boolean cast to a text is
+ * the word PostgreSQL writes, and an interval cast to INTERVAL is that
+ * interval, whose text is already MySQL's: both are claimed as what they
+ * are, and the interval is kept rather than rewritten again.
+ */
+std::optional<text> cast_operand(slot_result& result, const node_cast_expression* cast, text operand,
+                                 int operand_type) {
+    const node_const_string* literal = mysql::string_literal(cast->expression);
+    if (literal != nullptr && literal->string != nullptr) {
+        if (cast->type == KESTRANE_TYPE_BOOL) return mysql::boolean_value(result, literal->string);
+        if (cast->type == KESTRANE_TYPE_DECIMAL)
+            if (std::optional<text> number = decimal_literal(literal->string)) return number;
+    }
+    if (cast->type == KESTRANE_TYPE_BOOL && is_text_type(operand_type)) {
+        mysql::mark_failed(result, mysql::detailed::text_to_boolean);
+        return std::nullopt;
+    }
+    if (cast->type == KESTRANE_TYPE_DECIMAL && exact_number_literal(cast->expression)) return operand;
+    const int claimed =
+        operand_type == KESTRANE_TYPE_INTERVAL || operand_type == KESTRANE_TYPE_BOOL ? operand_type : -1;
+    return kestrane::mysql::cast(std::move(operand), claimed, cast->type, operand_type);
+}
+
+}  // namespace
+
+namespace kestrane::mysql {
+
+/*
  * A boolean literal (a string literal as typed, quotes included) as MySQL
  * writes the value: "1" or "0". MySQL would read the string as a number,
  * which makes 'true' and 'yes' false, so the spelling is read here as
- * PostgreSQL reads it, white space around the word ignored. Nothing for
- * any other spelling, which PostgreSQL refuses.
+ * PostgreSQL reads it, white space around the word ignored.
  */
 std::optional<text> boolean_literal(std::string_view literal) {
     std::string_view content = kestrane::unquoted(literal);
@@ -125,34 +267,11 @@ std::optional<text> boolean_literal(std::string_view literal) {
     return std::nullopt;
 }
 
-/*
- * The cast of a value whose MySQL text is `operand` and whose type is
- * `operand_type` to the cast's type. A string literal cast to a boolean
- * is read as a boolean literal. Any other text has no MySQL form as a
- * boolean: PostgreSQL reads its words (true, yes, on ...) and rejects
- * every other text, where MySQL would read a number from it; the cast is
- * refused, with its reason in `result`. A boolean cast to a text is the
- * word PostgreSQL writes, and an interval cast to INTERVAL is that
- * interval, whose text is already MySQL's: both are claimed as what they
- * are, and the interval is kept rather than rewritten again.
- */
-std::optional<text> cast_operand(slot_result& result, const node_cast_expression* cast, text operand,
-                                 int operand_type) {
-    const node_const_string* literal = mysql::string_literal(cast->expression);
-    if (cast->type == KESTRANE_TYPE_BOOL && literal != nullptr && literal->string != nullptr)
-        return boolean_literal(literal->string);
-    if (cast->type == KESTRANE_TYPE_BOOL && is_text_type(operand_type)) {
-        mysql::mark_failed(result, mysql::detailed::text_to_boolean);
-        return std::nullopt;
-    }
-    const int claimed =
-        operand_type == KESTRANE_TYPE_INTERVAL || operand_type == KESTRANE_TYPE_BOOL ? operand_type : -1;
-    return kestrane::mysql::cast(std::move(operand), claimed, cast->type);
+std::optional<text> boolean_value(slot_result& result, std::string_view literal) {
+    std::optional<text> value = boolean_literal(literal);
+    if (!value) mark_failed(result, detailed::boolean_word);
+    return value;
 }
-
-}  // namespace
-
-namespace kestrane::mysql {
 
 const node_const_string* string_literal(const node_expression* expression) {
     while (spine::is_parentheses(expression)) expression = expression->expression_1;
@@ -162,7 +281,7 @@ const node_const_string* string_literal(const node_expression* expression) {
     return constant->const_string;
 }
 
-std::optional<text> cast(text expression, int type_from, int type_to) {
+std::optional<text> cast(text expression, int type_from, int type_to, int rendered_type) {
     if (type_to == type_from) return expression;
     if (type_to == KESTRANE_TYPE_INTERVAL) {
         /* Only a literal says which interval it is: a column or an
@@ -174,13 +293,14 @@ std::optional<text> cast(text expression, int type_from, int type_to) {
     std::string_view form = type_to >= 0 && type_to < static_cast<int>(kMysqlCasts.size())
                                 ? kMysqlCasts[static_cast<std::size_t>(type_to)]
                                 : kMysqlCasts[KESTRANE_TYPE_UNKNOWN];
-    if (type_from == KESTRANE_TYPE_BOOL && is_text_type(type_to))
-        form = type_to == KESTRANE_TYPE_CHAR ? kBooleanChar : kBooleanText;
     if (form.empty()) return std::nullopt;
-    if (form == "$1") return expression;
-    /* Written around the text in place, so that a chain of casts costs
-     * the length of its text. */
+    const int source = type_from >= 0 ? type_from : rendered_type;
+    /* Each form is written around the text in place, so that a chain of
+     * casts costs the length of its text. */
     std::array<text, 1> operands;
+    if (is_text_type(type_to)) fill_around(form_for(kTextForms, source, kPlainText), operands, 0, expression);
+    if (type_to == KESTRANE_TYPE_DECIMAL) form = form_for(kDecimalForms, source, form);
+    if (form == "$1") return expression;
     fill_around(form, operands, 0, expression);
     return expression;
 }
@@ -469,10 +589,13 @@ build_result* kestrane_const_generic_mysql_builder(builder* self, node_const_gen
         return result.release();
     }
     if (node->type == KESTRANE_TYPE_BOOL && node->const_string->string != nullptr) {
-        std::optional<text> value = boolean_literal(node->const_string->string);
-        if (!value) return mysql::refuse(result);
+        std::optional<text> value = mysql::boolean_value(result, node->const_string->string);
+        if (!value) return result.release();
         return result.finish(std::move(*value));
     }
+    if (node->type == KESTRANE_TYPE_DECIMAL && node->const_string->string != nullptr)
+        if (std::optional<text> number = decimal_literal(node->const_string->string))
+            return result.finish(std::move(*number));
     const int type = node->type == KESTRANE_TYPE_CHAR ? KESTRANE_TYPE_TEXT : node->type;
     return mysql::finish_cast(result, std::move(literal), -1, type);
 }

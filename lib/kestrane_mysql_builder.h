@@ -1,6 +1,6 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 93 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 99 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
@@ -57,6 +57,12 @@ extern "C" {
     X(operator_not_ilike, node_expression)            \
     X(operator_similar_to, node_expression)           \
     X(operator_not_similar_to, node_expression)       \
+    X(operator_equal, node_expression)                \
+    X(operator_not_equal, node_expression)            \
+    X(operator_greater, node_expression)              \
+    X(operator_not_greater, node_expression)          \
+    X(operator_lesser, node_expression)               \
+    X(operator_not_lesser, node_expression)           \
     X(operator_square_root, node_expression)          \
     X(operator_cubic_root, node_expression)           \
     X(operator_factorial, node_expression)            \
@@ -331,7 +337,9 @@ enum kestrane_mysql_absent_function {
  *   X(name, message)
  */
 #define KESTRANE_MYSQL_LATER_REASONS(X) \
-    X(too_large, "Statement too large when translated to MySQL: its rewrites repeat operands too often")
+    X(too_large, "Statement too large when translated to MySQL: its rewrites repeat operands too often") \
+    X(boolean_word, "BOOLEAN read from a string that is no boolean word (true, false, yes, no, on, off, 1, 0, " \
+                    "or a beginning of one): PostgreSQL rejects it, MySQL would read a number")
 
 enum kestrane_mysql_later_reason {
 #define KESTRANE_MYSQL_LATER_POSITION(name, message) kestrane_mysql_later_##name,

@@ -1,6 +1,8 @@
 /*
- * The MySQL output of the 31 operators that MySQL writes differently from
- * PostgreSQL, or cannot write at all.
+ * The MySQL output of the 37 operators that MySQL writes differently from
+ * PostgreSQL, or cannot write at all, or whose operands it would read
+ * otherwise (the comparisons, which read a string literal beside a
+ * boolean as a number).
  *
  * Most are fixed rewrites: a form in which $1, $2, ... stand for the
  * operands' MySQL texts, and a rule for the result's type. Date arithmetic
@@ -204,6 +206,30 @@ operand_pair pair_up(builder* self, level& at, slot_result& result, int inner_ty
     return pair;
 }
 
+/*
+ * PostgreSQL reads a string literal compared with a boolean as a boolean,
+ * by its words ('t', 'yes', 'off' ...), and rejects any other text there.
+ * MySQL would read a number from it, which makes 'true' and 'yes' 0: the
+ * literal is written as the 1 or 0 it spells. A literal that spells no
+ * boolean makes the operator untranslatable, without text (false).
+ */
+bool read_boolean_literals(const level& at, slot_result& result, operand_pair& operands, text& inner) {
+    const std::array<const node_expression*, 2> nodes{at.node->expression_1, at.node->expression_2};
+    for (std::size_t side = 0; side < nodes.size(); ++side) {
+        if (operands.types[1 - side] != KESTRANE_TYPE_BOOL) continue;
+        const node_const_string* literal = mysql::string_literal(nodes[side]);
+        if (literal == nullptr || literal->string == nullptr) continue;
+        std::optional<text> value = mysql::boolean_value(result, literal->string);
+        if (!value) {
+            inner = text();
+            return false;
+        }
+        (side == operands.hole ? inner : operands.texts[side]) = std::move(*value);
+        operands.types[side] = KESTRANE_TYPE_BOOL;
+    }
+    return true;
+}
+
 /* A level that renders nothing more and gives no text, with code -3. */
 void refuse(slot_result& result, text& inner) {
     result.fail(mysql::untranslatable);
@@ -221,53 +247,63 @@ int first_operand(int type, int) { return type; }
 
 /* ---- fixed rewrites ---------------------------------------------------------- */
 
+/* What a rewrite makes of a boolean among its operands. */
+enum class booleans : std::uint8_t {
+    as_is,
+    as_words,      /* a boolean operand stands for its text, PostgreSQL's words */
+    literals_read, /* a string literal beside a boolean operand is the boolean it spells */
+};
+
 struct fixed_rewrite {
     int operands; /* 1: x alone, 2: a and b, both required */
     std::string_view form;
     bool escape; /* the LIKE family: the ESCAPE part follows after a blank */
-    bool words;  /* a boolean operand stands for its text, PostgreSQL's words */
+    booleans reading;
     type_rule type;
 };
 
 /*
- * Operator, operands, MySQL form, ESCAPE, words, result type. || takes a
- * boolean as its text, true or false, where MySQL's CONCAT would write
- * the number it is. MySQL's LIKE
+ * Operator, operands, MySQL form, ESCAPE, booleans, result type. || takes
+ * a boolean as its text, true or false, where MySQL's CONCAT would write
+ * the number it is; IS DISTINCT FROM compares a boolean with the boolean
+ * a string literal spells, as the comparisons do. MySQL's LIKE
  * ignores case, so ILIKE becomes the plain LIKE, and the case-sensitive
  * LIKE compares in a binary collation of the characters: the pattern
  * converted to utf8mb4 (a text of any character set, a number) and
- * collated utf8mb4_bin, which the other operand then takes too. A BINARY
+ * collated as every text of this builder (KESTRANE_MYSQL_TEXT_COLLATION),
+ * which the other operand then takes too, or already has. A BINARY
  * pattern would compare bytes instead, and its _ would match one byte of
- * a letter that takes two. REGEXP ignores case as LIKE does. A binary
- * operand (a value cast to a text, which is written BINARY) would make the
- * plain LIKE and REGEXP compare bytes, so the case-insensitive ones take
- * both operands as characters first. IS DISTINCT FROM treats two NULLs as
- * equal and one NULL as different.
+ * a letter that takes two. REGEXP ignores case as LIKE does. An operand
+ * in a binary collation (a value cast to a text) would make the plain
+ * LIKE and REGEXP keep letter case, so the case-insensitive ones take both
+ * operands in their character set's own collation first. IS DISTINCT
+ * FROM treats two NULLs as equal and one NULL as different.
  */
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                         \
-    X(square_root, 1, "SQRT($1)", false, false, always<KESTRANE_TYPE_FLOAT8>)                                     \
-    X(cubic_root, 1, mysql::cube_root_form, false, false, always<KESTRANE_TYPE_FLOAT8>)                           \
-    X(power, 2, "POWER($1, $2)", false, false, kestrane_get_result_type_add)                                      \
-    X(abs, 1, "ABS($1)", false, false, first_operand)                                                             \
-    X(concatenate, 2, "CONCAT($1, $2)", false, true, always<KESTRANE_TYPE_VARCHAR>)                               \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false, false,        \
+    X(square_root, 1, "SQRT($1)", false, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                           \
+    X(cubic_root, 1, mysql::cube_root_form, false, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                 \
+    X(power, 2, "POWER($1, $2)", false, booleans::as_is, kestrane_get_result_type_add)                            \
+    X(abs, 1, "ABS($1)", false, booleans::as_is, first_operand)                                                   \
+    X(concatenate, 2, "CONCAT($1, $2)", false, booleans::as_words, always<KESTRANE_TYPE_VARCHAR>)                 \
+    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false,               \
+      booleans::literals_read, always<KESTRANE_TYPE_BOOL>)                                                        \
+    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, true, booleans::as_is,         \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false, always<KESTRANE_TYPE_BOOL>)  \
-    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false,                      \
+    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, true, booleans::as_is, \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, false,                          \
+    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, booleans::as_is,                \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true, false,                  \
+    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true, booleans::as_is,        \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(regex, 2, "BINARY ($1) REGEXP $2", false, false, always<KESTRANE_TYPE_BOOL>)                                \
-    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false, false,                      \
+    X(regex, 2, "BINARY ($1) REGEXP $2", false, booleans::as_is, always<KESTRANE_TYPE_BOOL>)                      \
+    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false, booleans::as_is,            \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, false, always<KESTRANE_TYPE_BOOL>)                      \
-    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false, false,           \
+    X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, booleans::as_is, always<KESTRANE_TYPE_BOOL>)            \
+    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false, booleans::as_is,  \
       always<KESTRANE_TYPE_BOOL>)
 
-#define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, words, type) \
-    constexpr fixed_rewrite kFixed_##op{operands, form, escape, words, type};
+#define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, reading, type) \
+    constexpr fixed_rewrite kFixed_##op{operands, form, escape, reading, type};
 KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ROW)
 #undef KESTRANE_MYSQL_FIXED_ROW
 
@@ -300,7 +336,8 @@ void close_fixed(builder* self, level& at, slot_result& result, text& inner, int
     operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
     text escape = rewrite.escape ? result.render(self, at.node->escape) : text();
     at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
-    for (std::size_t at_operand = 0; rewrite.words && at_operand < 2; ++at_operand) {
+    if (rewrite.reading == booleans::literals_read && !read_boolean_literals(at, result, operands, inner)) return;
+    for (std::size_t at_operand = 0; rewrite.reading == booleans::as_words && at_operand < 2; ++at_operand) {
         if (operands.types[at_operand] != KESTRANE_TYPE_BOOL) continue;
         text& operand = at_operand == operands.hole ? inner : operands.texts[at_operand];
         operand = *mysql::cast(std::move(operand), KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT);
@@ -586,6 +623,28 @@ bool known_integer(const node_expression* top) {
     return true;
 }
 
+/*
+ * An operator in its standard form, with the standard piece and type
+ * rule, written from the operands already rendered: handing the node to
+ * the standard slot would render both operands a second time, and in a
+ * chain such as a + b + c + ... each level would double the work of the
+ * levels below it. Each operand is put in parentheses where MySQL would
+ * read it otherwise.
+ */
+void write_standard(level& at, operand_pair& operands, text& inner, const standard_infix& standard) {
+    at.node->sql_type = standard.rule(operands.types[0], operands.types[1]);
+    const kestrane::grammar& target = kestrane::mysql_grammar;
+    text& first_text = operands.hole == 0 ? inner : operands.texts[0];
+    text& second_text = operands.hole == 1 ? inner : operands.texts[1];
+    const kestrane::binding first_bound = kestrane::placed(first_text, kestrane::place_before(target, standard.as));
+    const kestrane::binding second_bound = kestrane::placed(second_text, kestrane::place_after(target, standard.as));
+    if (operands.hole == 0)
+        inner.append(standard.piece).append(operands.texts[1].view());
+    else
+        inner.prepend(standard.piece).prepend(operands.texts[0].view());
+    inner.bind(kestrane::applied(target, standard.as, kestrane::operator_shape::infix, first_bound, second_bound));
+}
+
 /* One case of date arithmetic: when it applies to the operands' types,
  * either the form with its type (the operand `to_timestamp` names, 1 or 2,
  * converted to a TIMESTAMP first) or, without form, a failure. */
@@ -696,13 +755,7 @@ void close_interval_arithmetic(level& at, slot_result& result, text& inner, int 
     fill_around(form.view(), operands, interval_first ? 1 : 0, inner);
 }
 
-/*
- * Where no case applies, the operator keeps its standard form, written
- * here from the operands already rendered, with the standard piece and
- * type rule: handing the node to the standard slot would render both
- * operands a second time, and in a chain such as a + b + c + ... each
- * level would double the work of the levels below it.
- */
+/* Where no case applies, the operator keeps its standard form. */
 void close_arithmetic(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
     const auto& row = *static_cast<const arithmetic_row*>(at.row);
     const mysql::interval_reading first = mysql::read_interval(at.node->expression_1);
@@ -732,22 +785,26 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
         fill_around(rewrite.form, operands.texts, operands.hole, inner);
         return;
     }
-    at.node->sql_type = row.standard->rule(types[0], types[1]);
-    /* Each operand in parentheses where MySQL would read it otherwise. */
-    const kestrane::grammar& target = kestrane::mysql_grammar;
-    const kestrane::role as = row.standard->as;
-    text& first_text = operands.hole == 0 ? inner : operands.texts[0];
-    text& second_text = operands.hole == 1 ? inner : operands.texts[1];
-    const kestrane::binding first_bound = kestrane::placed(first_text, kestrane::place_before(target, as));
-    const kestrane::binding second_bound = kestrane::placed(second_text, kestrane::place_after(target, as));
-    if (operands.hole == 0)
-        inner.append(row.standard->piece).append(operands.texts[1].view());
-    else
-        inner.prepend(row.standard->piece).prepend(operands.texts[0].view());
-    inner.bind(kestrane::applied(target, as, kestrane::operator_shape::infix, first_bound, second_bound));
+    write_standard(at, operands, inner, *row.standard);
 }
 
 constexpr kestrane::spine::form kArithmeticLevel{open_arithmetic, close_arithmetic};
+
+/* ---- comparisons ----------------------------------------------------------------- */
+
+/* A comparison keeps its standard form, with a string literal compared
+ * with a boolean read as the boolean it spells (read_boolean_literals). */
+bool open_comparison(builder* self, level& at, slot_result& result) { return open_operands(self, at, result, 2); }
+
+void close_comparison(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
+    operand_pair operands = pair_up(self, at, result, inner_type);
+    if (!read_boolean_literals(at, result, operands, inner)) return;
+    write_standard(at, operands, inner, *static_cast<const standard_infix*>(at.row));
+}
+
+constexpr kestrane::spine::form kComparisonLevel{open_comparison, close_comparison};
+
+#define KESTRANE_MYSQL_COMPARISONS(X) X(equal) X(not_equal) X(greater) X(not_greater) X(lesser) X(not_lesser)
 
 constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL "};
 constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL "};
@@ -849,7 +906,7 @@ build_result* render_overlaps(builder* self, node_expression* node) {
 
 extern "C" {
 
-#define KESTRANE_MYSQL_FIXED_SLOT(op, operands, form, escape, words, type)                               \
+#define KESTRANE_MYSQL_FIXED_SLOT(op, operands, form, escape, reading, type)                             \
     build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
         return render_level(self, node, kFixedLevel, &kFixed_##op);                                    \
     }
@@ -870,6 +927,13 @@ KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_SLOT)
     }
 KESTRANE_MYSQL_FAILING_OPERATORS(KESTRANE_MYSQL_FAILING_SLOT)
 #undef KESTRANE_MYSQL_FAILING_SLOT
+
+#define KESTRANE_MYSQL_COMPARISON_SLOT(op)                                                             \
+    build_result* kestrane_operator_##op##_mysql_builder(builder* self, node_expression* node, void*) { \
+        return render_level(self, node, kComparisonLevel, &kStandard_##op);                            \
+    }
+KESTRANE_MYSQL_COMPARISONS(KESTRANE_MYSQL_COMPARISON_SLOT)
+#undef KESTRANE_MYSQL_COMPARISON_SLOT
 
 build_result* kestrane_operator_is_mysql_builder(builder* self, node_expression* node, void*) {
     return render_level(self, node, kTruthLevel, &kIs);
@@ -914,7 +978,7 @@ const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, c
         const void* row;
     };
     static constexpr entry kLevels[] = {
-#define KESTRANE_MYSQL_FIXED_ENTRY(op, operands, form, escape, words, type) \
+#define KESTRANE_MYSQL_FIXED_ENTRY(op, operands, form, escape, reading, type) \
     {kestrane_operator_##op##_mysql_builder, &kFixedLevel, &kFixed_##op},
         KESTRANE_MYSQL_FIXED_OPERATORS(KESTRANE_MYSQL_FIXED_ENTRY)
 #undef KESTRANE_MYSQL_FIXED_ENTRY
@@ -922,6 +986,9 @@ const form* mysql_operator(kestrane_build_operator_multiplicity_function slot, c
     {kestrane_operator_##op##_mysql_builder, &kBitwiseLevel, &kBitwise_##op},
         KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_ENTRY)
 #undef KESTRANE_MYSQL_BITWISE_ENTRY
+#define KESTRANE_MYSQL_COMPARISON_ENTRY(op) {kestrane_operator_##op##_mysql_builder, &kComparisonLevel, &kStandard_##op},
+        KESTRANE_MYSQL_COMPARISONS(KESTRANE_MYSQL_COMPARISON_ENTRY)
+#undef KESTRANE_MYSQL_COMPARISON_ENTRY
         {kestrane_operator_is_mysql_builder, &kTruthLevel, &kIs},
         {kestrane_operator_is_not_mysql_builder, &kTruthLevel, &kIsNot},
         {kestrane_operator_addition_mysql_builder, &kArithmeticLevel, &kAddition},

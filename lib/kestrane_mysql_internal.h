@@ -33,6 +33,20 @@ inline constexpr int untranslatable = -3;
  */
 inline constexpr std::string_view cube_root_form = "(SIGN($1) * POWER(ABS($1), 1/3E0))";
 
+/*
+ * The collation of every text this builder makes (casts to a text, and
+ * the pattern of LIKE, which the text beside it must share): utf8mb4
+ * compared character by character, by code point, as PostgreSQL's texts
+ * compare in the C collation, so that letter case counts. It must not pad
+ * either: MySQL's utf8mb4_bin compares 'a' equal to 'a ', where no
+ * PostgreSQL text does. The binary collation without padding has another
+ * name in each server (utf8mb4_nopad_bin in MariaDB, utf8mb4_0900_bin in
+ * MySQL 8), so each name stands in a comment of the versioned kind that
+ * only its server reads: MariaDB reads the M! one and ignores the MySQL
+ * 8 one, MySQL the reverse. The form reader skips comments.
+ */
+#define KESTRANE_MYSQL_TEXT_COLLATION "COLLATE /*M!100202 utf8mb4_nopad_bin*//*!80017 utf8mb4_0900_bin*/"
+
 /* The detailed codes: why MySQL cannot express a construct, each the
  * negated index of its message in mysql_error_descriptions. */
 namespace detailed {
@@ -121,17 +135,29 @@ inline build_result* refuse(slot_result& result) {
  * untyped constant holding a string; NULL for anything else. */
 const node_const_string* string_literal(const node_expression* expression);
 
+/* A string literal (as typed, quotes included) read as PostgreSQL reads a
+ * boolean, as MySQL's "1" or "0"; nothing for a text that spells no
+ * boolean. */
+std::optional<text> boolean_literal(std::string_view literal);
+
+/* The same, where a text that spells no boolean makes `result`
+ * untranslatable, for that reason: PostgreSQL rejects it. */
+std::optional<text> boolean_value(slot_result& result, std::string_view literal);
+
 /*
  * `expression` (the MySQL text of a value whose SQL type is `type_from`,
  * or -1 when none is claimed) converted to the SQL type `type_to`: a CAST
  * to the MySQL type (or the MySQL form of the type: a truth value for a
- * boolean, PostgreSQL's words for a boolean made a text), the text
- * unchanged, or for INTERVAL the MySQL interval terms of a quoted interval
- * literal. Empty (nothing) when the text cannot
- * be converted: an INTERVAL target, for a text that is not a quoted
- * interval literal, and a type code that names no type.
+ * boolean, PostgreSQL's text of a value made a text), the text unchanged,
+ * or for INTERVAL the MySQL interval terms of a quoted interval literal.
+ * `rendered_type`, the type the rendering gave the value, only chooses
+ * among the forms (the text of a time, the decimal of a double): the
+ * rendering's types are not sure enough to leave a conversion out.
+ * Empty (nothing) when the text cannot be converted: an INTERVAL target,
+ * for a text that is not a quoted interval literal, and a type code that
+ * names no type.
  */
-std::optional<text> cast(text expression, int type_from, int type_to);
+std::optional<text> cast(text expression, int type_from, int type_to, int rendered_type = -1);
 
 /* Ends a slot whose text is `expression` converted by `cast`: the result
  * keeps the codes its children gave it, and a refused conversion makes it

@@ -212,6 +212,12 @@ std::size_t tokenize(std::string_view form, std::array<token, Capacity>& tokens)
         const std::size_t start = i;
         if (c == ' ') {
             ++i;
+        } else if (form.substr(i).starts_with("/*")) {
+            /* A comment (MySQL's versioned ones among them, which hold a
+             * name for one server only) separates nothing and binds
+             * nothing. */
+            const std::size_t end = form.find("*/", i + 2);
+            i = end == std::string_view::npos ? form.size() : end + 2;
         } else if (c == '$' && i + 1 < form.size() && form[i + 1] >= '1' && form[i + 1] <= '9') {
             add({token_kind::mark, role::comparison, operator_shape::infix, start, form[i + 1] - '1', depth});
             i += 2;

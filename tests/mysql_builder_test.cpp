@@ -171,6 +171,10 @@ TEST(MysqlErrors, DescriptionHookCoversExactlyTheTable) {
 
 // ---- the cast and the interval rewrite ---------------------------------------
 
+// The collation of every text the mysql builder makes: binary, without
+// padding, named for MariaDB and for MySQL 8 each in its own comment.
+#define TEXT_COLLATION "COLLATE /*M!100202 utf8mb4_nopad_bin*//*!80017 utf8mb4_0900_bin*/"
+
 TEST(MysqlCast, ConvertsByTargetType) {
     const struct {
         const char* expression;  // nullptr: no text
@@ -182,22 +186,47 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"a", -1, KESTRANE_TYPE_INT8, 0, "CAST(a AS SIGNED INTEGER)"},
         {"a", -1, KESTRANE_TYPE_SERIAL4, 0, "CAST(a AS SIGNED INTEGER)"},
         {"a", -1, KESTRANE_TYPE_BOOL, 0, "((a) <> 0)"},
-        {"a", -1, KESTRANE_TYPE_VARCHAR, 0, "CAST(a AS BINARY)"},
-        {"a", -1, KESTRANE_TYPE_CHAR, 0, "CAST(RPAD(CONVERT(a USING utf8mb4), 1, ' ') AS BINARY)"},
-        {"a", -1, KESTRANE_TYPE_TEXT, 0, "CAST(a AS BINARY)"},
+        {"a", -1, KESTRANE_TYPE_VARCHAR, 0, "CONVERT(a USING utf8mb4) " TEXT_COLLATION},
+        {"a", -1, KESTRANE_TYPE_CHAR, 0, "RPAD(CONVERT(a USING utf8mb4), 1, ' ') " TEXT_COLLATION},
+        {"a", -1, KESTRANE_TYPE_TEXT, 0, "CONVERT(a USING utf8mb4) " TEXT_COLLATION},
         {"a", -1, KESTRANE_TYPE_DATE, 0, "CAST(a AS DATE)"},
         {"a", -1, KESTRANE_TYPE_TIME, 0, "CAST(a AS TIME(6))"},
         {"a", -1, KESTRANE_TYPE_TIMEZ, 0, "CAST(a AS TIME(6))"},
         {"a", -1, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
         {"a", -1, KESTRANE_TYPE_TIMESTAMPZ, 0, "CAST(a AS DATETIME(6))"},
         {"a", -1, KESTRANE_TYPE_FLOAT8, 0, "CAST(a AS DOUBLE)"},
-        {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "a"},
+        {"a", -1, KESTRANE_TYPE_DECIMAL, 0, "CAST(a AS DECIMAL(65, 30))"},
         {"a", -1, KESTRANE_TYPE_FLOAT, 0, "CAST(a AS DOUBLE)"},
-        // a boolean becomes PostgreSQL's words for it
-        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
-        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_VARCHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'false', 'true') AS BINARY)"},
-        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_CHAR, 0, "CAST(ELT(((a) <> 0) + 1, 'f', 't') AS BINARY)"},
+        // a boolean becomes PostgreSQL's words for it, and a char their
+        // first letter
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_TEXT, 0,
+         "CONVERT(ELT(((a) <> 0) + 1, 'false', 'true') USING utf8mb4) " TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_VARCHAR, 0,
+         "CONVERT(ELT(((a) <> 0) + 1, 'false', 'true') USING utf8mb4) " TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_CHAR, 0,
+         "RPAD(CONVERT(ELT(((a) <> 0) + 1, 'false', 'true') USING utf8mb4), 1, ' ') " TEXT_COLLATION},
         {"a", KESTRANE_TYPE_BOOL, KESTRANE_TYPE_INT4, 0, "CAST(a AS SIGNED INTEGER)"},
+        // a time or timestamp as PostgreSQL's text: the fraction only as
+        // long as it needs
+        {"a", KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TEXT, 0,
+         "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(a AS DATETIME(6)))) USING utf8mb4) " TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_TIMESTAMPZ, KESTRANE_TYPE_VARCHAR, 0,
+         "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(a AS DATETIME(6)))) USING utf8mb4) " TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_TIME, KESTRANE_TYPE_CHAR, 0,
+         "RPAD(CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(a AS TIME(6)))) USING utf8mb4), 1, ' ') "
+         TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_TIMEZ, KESTRANE_TYPE_TEXT, 0,
+         "CONVERT(TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM CAST(a AS TIME(6)))) USING utf8mb4) " TEXT_COLLATION},
+        {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TEXT, 0, "CONVERT(a USING utf8mb4) " TEXT_COLLATION},
+        // a decimal: exact values kept, a double rounded to its 15
+        // significant digits
+        {"a", KESTRANE_TYPE_INT4, KESTRANE_TYPE_DECIMAL, 0, "a"},
+        {"a", KESTRANE_TYPE_INT8, KESTRANE_TYPE_DECIMAL, 0, "a"},
+        {"a", KESTRANE_TYPE_FLOAT8, KESTRANE_TYPE_DECIMAL, 0,
+         "ROUND(CAST(a AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS(a), 1E-300))))"},
+        {"a", KESTRANE_TYPE_FLOAT, KESTRANE_TYPE_DECIMAL, 0,
+         "ROUND(CAST(a AS DECIMAL(65, 30)), 14 - FLOOR(LOG10(GREATEST(ABS(a), 1E-300))))"},
+        {"a", KESTRANE_TYPE_VARCHAR, KESTRANE_TYPE_DECIMAL, 0, "CAST(a AS DECIMAL(65, 30))"},
         // a code that names no type has nothing to convert to
         {"a", -1, KESTRANE_TYPE_UNKNOWN, -3, nullptr},
         {"a", -1, 19, -3, nullptr},
@@ -207,7 +236,7 @@ TEST(MysqlCast, ConvertsByTargetType) {
         {"INTERVAL 1 day", KESTRANE_TYPE_INTERVAL, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day"},
         {"a", KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP, 0, "CAST(a AS DATETIME(6))"},
         {nullptr, -1, KESTRANE_TYPE_DATE, 0, "CAST( AS DATE)"},
-        {nullptr, -1, KESTRANE_TYPE_DECIMAL, 0, nullptr},
+        {nullptr, -1, KESTRANE_TYPE_DECIMAL, 0, "CAST( AS DECIMAL(65, 30))"},
         {"'1 day 2 hours'", -1, KESTRANE_TYPE_INTERVAL, 0, "INTERVAL 1 day + INTERVAL 2 hour"},
         // terms MySQL would add otherwise than PostgreSQL are written as
         // months, days and time

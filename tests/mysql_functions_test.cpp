@@ -93,7 +93,7 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"trim(s, 1)", "trim(s, 1)", -3, -34, KESTRANE_TYPE_VARCHAR},
         {"substring(s, 'a.c')", "SUBSTRING(s, 'a.c')", -3, -33, KESTRANE_TYPE_VARCHAR},
         {"substring(s FROM 'a' FOR '#')", "SUBSTRING(s FROM 'a' FOR '#')", -3, -33, KESTRANE_TYPE_VARCHAR},
-        {"substring(s, CAST(f AS text), 2)", "SUBSTRING(s, CAST(f AS BINARY), 2)", -3, -33, KESTRANE_TYPE_VARCHAR},
+        {"substring(s, CAST(f AS text), 2)", "SUBSTRING(s, CONVERT(f USING utf8mb4) COLLATE /*M!100202 utf8mb4_nopad_bin*//*!80017 utf8mb4_0900_bin*/, 2)", -3, -33, KESTRANE_TYPE_VARCHAR},
         {"to_char(DATE '2004-01-01', 'Day')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '')", -3, -39, kNoType},
         {"to_char(DATE '2004-01-01', 'Today')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), 'To')", -3, -39, kNoType},
         {"to_char(DATE '2004-01-01', 'YYYY-MM-DD Q')", "DATE_FORMAT(CAST('2004-01-01' AS DATE), '%Y-%m-%d ')", -3,

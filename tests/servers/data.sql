@@ -44,5 +44,15 @@ INSERT INTO "People" VALUES
     (2, 'Émile', NULL),
     (3, NULL, -3);
 
+INSERT INTO reals VALUES
+    (1, -100.125),
+    (2, 2.675),
+    (3, 0.30000000000000004),
+    (4, 1.4142135623730951),
+    (5, 0),
+    (6, NULL),
+    (7, 1e-7),
+    (8, 123456789012.345);
+
 INSERT INTO defaults VALUES
     (1, 'one', 1);

@@ -37,6 +37,11 @@ CREATE TABLE `People` (
     `select` INTEGER
 );
 
+CREATE TABLE reals (
+    id INTEGER PRIMARY KEY,
+    f DOUBLE
+);
+
 CREATE TABLE defaults (
     id INTEGER PRIMARY KEY,
     label VARCHAR(200) DEFAULT 'none',

@@ -42,6 +42,13 @@ CREATE TABLE "People" (
     "select" INTEGER
 );
 
+-- Doubles whose decimals PostgreSQL rounds or keeps otherwise than a
+-- binary value suggests: halves at the last place, 17 significant digits.
+CREATE TABLE reals (
+    id INTEGER PRIMARY KEY,
+    f DOUBLE PRECISION
+);
+
 -- Columns with defaults, for INSERT ... DEFAULT.
 CREATE TABLE defaults (
     id INTEGER PRIMARY KEY,

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -683,7 +685,9 @@ TEST_F(ServerSuite, GoldenStatementsStayValidPostgresql) {
  * Properties over many inputs that rows written by hand cannot cover: the
  * boundaries of substring's start and length, the sets of characters of
  * trim, the code points of chr and ascii, the patterns of LIKE over letters
- * of more than one byte. Each generated statement is one row of many
+ * of more than one byte, the spellings of a boolean compared with one, the
+ * fractions of times made texts, the digits of doubles made decimals. Each
+ * generated statement is one row of many
  * values whose meaning is the statement itself on PostgreSQL; both
  * translations must give that row. The inputs come from a fixed seed, so
  * every run checks the same statements.
@@ -715,6 +719,16 @@ void add_statements(std::vector<std::vector<std::string>>& statements, const std
     for (std::size_t from = 0; from < items.size(); from += 120)
         statements.emplace_back(items.begin() + static_cast<std::ptrdiff_t>(from),
                                 items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), from + 120)));
+}
+
+/* Whether the shortest decimal form of `value` has 16 significant digits,
+ * the last a 5: a half between two forms of 15 digits. */
+bool ends_on_a_tie(double value) {
+    char written[64];
+    const auto [end, error] = std::to_chars(written, written + sizeof written, value, std::chars_format::scientific);
+    if (error != std::errc()) return false;
+    const std::string_view digits(written, static_cast<std::size_t>(std::find(written, end, 'e') - written));
+    return digits.size() == 17 && digits.back() == '5';  /* d.ddddddddddddddd5 */
 }
 
 std::vector<std::vector<std::string>> generated_statements() {
@@ -777,6 +791,62 @@ std::vector<std::vector<std::string>> generated_statements() {
         likes.push_back(text + (i % 2 == 0 ? " LIKE " : " NOT LIKE ") + pattern);
     }
     add_statements(statements, likes);
+
+    /* A string literal compared with a boolean: every word PostgreSQL
+     * reads, in any letter case, cut to any beginning that is still its
+     * own, blanks around it, on either side of every comparison. */
+    const std::vector<std::pair<std::string, std::size_t>> words = {
+        {"true", 1}, {"false", 1}, {"yes", 1}, {"no", 1}, {"on", 2}, {"off", 2}, {"1", 1}, {"0", 1}};
+    const std::vector<std::string> comparisons = {" = ", " <> ", " != ", " < ", " > ", " <= ", " >= ",
+                                                  " IS DISTINCT FROM "};
+    const std::vector<std::string> booleans = {"TRUE", "FALSE", "(1 > 0)", "(2 < 1)", "CAST(NULL AS boolean)"};
+    std::vector<std::string> truths;
+    for (int i = 0; i < 240; ++i) {
+        const auto& [word, shortest] = words[generate.below(words.size())];
+        std::string spelled = word.substr(0, shortest + generate.below(word.size() - shortest + 1));
+        for (char& c : spelled)
+            if (generate.below(2) == 0) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string literal = "'" + generate.text({" "}, generate.below(3)) + spelled +
+                                    generate.text({" "}, generate.below(3)) + "'";
+        const std::string& boolean = booleans[generate.below(booleans.size())];
+        const std::string& comparison = comparisons[generate.below(comparisons.size())];
+        truths.push_back(i % 2 == 0 ? boolean + comparison + literal : literal + comparison + boolean);
+    }
+    add_statements(statements, truths);
+
+    /* Times and timestamps made texts, with fractions of every length,
+     * zeros at their end among them: the text and its length (the suite
+     * shows a time without the zeros of its fraction). */
+    std::vector<std::string> times;
+    for (int i = 0; i < 120; ++i) {
+        const std::string clock = std::to_string(10 + generate.below(14)) + ":" +
+                                  std::to_string(10 + generate.below(50)) + ":" +
+                                  std::to_string(10 + generate.below(50));
+        const std::string fraction = generate.text({"0", "0", "5", "9", "1"}, generate.below(7));
+        const std::string value = clock + (fraction.empty() ? "" : "." + fraction);
+        const std::string cast = i % 2 == 0 ? "CAST(TIMESTAMP '2024-02-29 " + value + "' AS text)"
+                                            : "CAST(TIME '" + value + "' AS varchar)";
+        times.push_back(cast);
+        times.push_back("length(" + cast + ")");
+    }
+    add_statements(statements, times);
+
+    /* Doubles made decimals: PostgreSQL keeps the first 15 significant
+     * digits of the double, which the last digits of the decimal times
+     * 10^20 show (the suite compares long numbers loosely). A double whose
+     * shortest form ends on a 5 at its 16th digit is left out: MySQL rounds
+     * that form, PostgreSQL the double's binary value (the server table's
+     * limit decimal-of-double). */
+    std::vector<std::string> doubles;
+    while (doubles.size() < 240) {
+        const std::size_t dividend = 1 + generate.below(999), divisor = 1 + generate.below(999);
+        if (ends_on_a_tie(static_cast<double>(dividend) / static_cast<double>(divisor))) continue;
+        const std::string value = std::to_string(dividend) + "::float8 / " + std::to_string(divisor);
+        const std::string decimal = "CAST(" + value + " AS numeric)";
+        doubles.push_back(decimal);
+        doubles.push_back("(" + decimal + " * 100000000000000000000) % 100000");
+    }
+    add_statements(statements, doubles);
     return statements;
 }
 
