@@ -18,6 +18,19 @@ inline bool has_leaf(const node_expression* node) {
            node->cast_expression != nullptr || node->case_expression != nullptr;
 }
 
+/* Whether `node` is an operator applied to its operands: an operator
+ * name and no leaf, whose text is the operator's. */
+inline bool is_operation(const node_expression* node) {
+    return node != nullptr && node->operator_ != nullptr && !has_leaf(node);
+}
+
+/* Whether `node` is a parenthesised sub-expression and nothing else: no
+ * leaf, no operator, its one operand in expression_1. */
+inline bool is_parentheses(const node_expression* node) {
+    return node != nullptr && !has_leaf(node) && node->operator_ == nullptr && node->expression_2 == nullptr &&
+           node->expression_1 != nullptr;
+}
+
 /* The cast leaf alone: a cast and no other leaf, no operator, no operand. */
 inline bool is_cast_leaf(const node_expression* node) {
     return node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
