@@ -814,7 +814,12 @@ build_result* render_level(builder* self, node_expression* node, const kestrane:
  * both start together. When an end is NULL, the pair's other end is its
  * start, its end is unknown, and the result is true only when a known start
  * lies inside the other, known, period (a pair of two NULLs has no start:
- * NULL); otherwise it is NULL, never false.
+ * NULL); otherwise it is NULL, never false. The end of a period given by
+ * its start and an interval is the start plus the interval, which may end
+ * before the start; a time of day plus an interval wraps at midnight. The
+ * ends are all times of day when one is (PostgreSQL has no OVERLAPS of a
+ * time and a date); a column alone says nothing, and is taken for a date
+ * or a timestamp.
  */
 constexpr std::string_view kOverlapsForm =
     "(CASE WHEN GREATEST($1, $2, $3, $4) IS NOT NULL"
@@ -833,12 +838,15 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     std::array<mysql::interval_reading, 2> lengths;
     const std::array<node_expression*, 4> nodes{first->expression_1, first->expression_2, second->expression_1,
                                                 second->expression_2};
+    bool times_of_day = false;
     for (std::size_t at = 0; at < nodes.size(); ++at) {
         if (at % 2 == 1) {
             lengths[at / 2] = mysql::read_interval(nodes[at]);
             if (lengths[at / 2].kind != mysql::interval_reading::none) continue;
         }
-        ends[at] = result.render(self, nodes[at]);
+        int type = 0;
+        ends[at] = result.render(self, nodes[at], type);
+        times_of_day = times_of_day || type == KESTRANE_TYPE_TIME || type == KESTRANE_TYPE_TIMEZ;
     }
     for (const mysql::interval_reading& length : lengths)
         if (length.kind == mysql::interval_reading::unreadable) {
@@ -848,10 +856,13 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     for (std::size_t start : {0u, 2u}) {
         const mysql::interval_reading& length = lengths[start / 2];
         if (length.kind == mysql::interval_reading::none) continue;
-        /* The end of a period given by its start and an interval: the
-         * start plus the interval (which may end before the start). */
-        text form = mysql::interval_terms(length.value, " + INTERVAL ");
-        form.prepend("($1 + ").append(")");
+        text form;
+        if (times_of_day) {
+            form = mysql::time_of_day_plus(length.value);
+        } else {
+            form = mysql::interval_terms(length.value, " + INTERVAL ");
+            form.prepend("($1 + ").append(")");
+        }
         std::array<text, 1> start_text;
         start_text[0].append(ends[start].view());
         ends[start + 1] = fill(form.view(), start_text);

@@ -218,27 +218,25 @@ TEST_F(ServerDifferential, IntervalLiteralsMeanWhatPostgresqlReads) {
 
 /* ---- OVERLAPS ---------------------------------------------------------------------------- */
 
-/* Every pair of ends from four instants in order (dates and a timestamp,
- * so that the types mix) and NULL, and every period given by a start and a
- * length that is negative, zero or positive: reversed, empty, touching and
- * unknown periods in every combination. */
-std::vector<std::string> periods() {
-    const std::vector<std::string> ends{"CAST(NULL AS date)", "DATE '2004-01-01'", "TIMESTAMP '2004-01-02 00:00:00'",
-                                        "TIMESTAMP '2004-01-02 12:00:00'", "DATE '2004-01-03'"};
+/* Periods of every pair of `ends` (NULL among them), and of every end
+ * followed by each of `lengths`: reversed, empty, touching and unknown
+ * periods in every combination. */
+std::vector<std::string> periods(const std::vector<std::string>& ends, const std::vector<std::string>& lengths) {
     std::vector<std::string> made;
     for (const std::string& first : ends)
         for (const std::string& second : ends) made.push_back("(" + first + ", " + second + ")");
     for (const std::string& start : ends)
-        for (const char* length : {"INTERVAL '-1 day'", "INTERVAL '0 days'", "INTERVAL '12 hours'"})
-            made.push_back("(" + start + ", " + length + ")");
+        for (const std::string& length : lengths) made.push_back("(" + start + ", " + length + ")");
     return made;
 }
 
-TEST_F(ServerDifferential, OverlapsMeansWhatPostgresqlComputes) {
-    const std::vector<std::string> sides = periods();
+/* Every side of `firsts` OVERLAPS every side of `seconds`, translated, run
+ * on MariaDB and compared with PostgreSQL's values. */
+void expect_overlaps_as_postgresql(const Servers& servers, const std::vector<std::string>& firsts,
+                                   const std::vector<std::string>& seconds) {
     std::vector<std::string> tests;
-    for (const std::string& first : sides)
-        for (const std::string& second : sides) tests.push_back(first + " OVERLAPS " + second);
+    for (const std::string& first : firsts)
+        for (const std::string& second : seconds) tests.push_back(first + " OVERLAPS " + second);
     constexpr std::size_t kPerStatement = 100;
     std::string meaning_script, mysql_script;
     for (std::size_t at = 0; at < tests.size(); at += kPerStatement) {
@@ -265,6 +263,35 @@ TEST_F(ServerDifferential, OverlapsMeansWhatPostgresqlComputes) {
                 << ", MariaDB " << outcome.rows[r][c].value_or("NULL");
     }
     EXPECT_EQ(checked, tests.size());
+}
+
+/* Four instants in order, dates and timestamps so that the types mix. */
+TEST_F(ServerDifferential, OverlapsMeansWhatPostgresqlComputes) {
+    const std::vector<std::string> sides =
+        periods({"CAST(NULL AS date)", "DATE '2004-01-01'", "TIMESTAMP '2004-01-02 00:00:00'",
+                 "TIMESTAMP '2004-01-02 12:00:00'", "DATE '2004-01-03'"},
+                {"INTERVAL '-1 day'", "INTERVAL '0 days'", "INTERVAL '12 hours'"});
+    expect_overlaps_as_postgresql(servers, sides, sides);
+}
+
+/* Times of day: a time plus an interval wraps at midnight (by an interval
+ * of either sign, of more than a day, of days and months that leave a
+ * time as it is), and 24:00:00 is the next midnight. Starts given by a
+ * length on the first side meet every kind of period on the second, and
+ * the other way round. */
+TEST_F(ServerDifferential, OverlapsOfTimesWrapsAtMidnight) {
+    const std::vector<std::string> ends{"CAST(NULL AS time)", "TIME '00:00'", "TIME '06:00:00.5'",
+                                        "TIME '23:30'", "TIME '24:00:00'"};
+    const std::vector<std::string> lengths{"INTERVAL '1 hour'", "INTERVAL '-1 hour'", "INTERVAL '30 minutes'",
+                                           "INTERVAL '25 hours'", "INTERVAL '1 day 2 months'",
+                                           "INTERVAL '-13:00:00.25'"};
+    const std::vector<std::string> all = periods(ends, lengths);
+    std::vector<std::string> started;
+    for (const std::string& side : all)
+        if (side.find("INTERVAL") != std::string::npos) started.push_back(side);
+    expect_overlaps_as_postgresql(servers, started, all);
+    expect_overlaps_as_postgresql(servers, all, {"(TIME '23:00', INTERVAL '2 hours')", "('23:00', INTERVAL '2 hours')",
+                                                 "(TIME '01:00', INTERVAL '-3 hours')"});
 }
 
 }  // namespace
