@@ -9,7 +9,6 @@
  */
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -541,17 +541,16 @@ constexpr std::array kDivisionCases{
 };
 
 /*
- * How an operand whose type is not known is read beside a date, a time or
- * a timestamp, as PostgreSQL would resolve it, or refused. An untyped
- * string or NULL takes the other operand's type where PostgreSQL gives it
- * that type (in a difference; in a sum it is ambiguous, or an interval). A
- * column's type is known only to the server: it is read as the one type
- * under which the operation gives PostgreSQL a value MySQL can hold, or the
- * type nearly every such statement means, beside a date only (a column
- * minus a date is a date, or a timestamp and the difference an interval; a
- * column added to a date is a number of days, or a time); where its types
- * give values of different kinds it is refused (a date minus a column,
- * which may be a date or a number of days).
+ * How an operand of unknown type is read beside a date, a time or a
+ * timestamp. An untyped string or NULL takes the other operand's type in a
+ * difference, as PostgreSQL resolves it (in a sum PostgreSQL finds it
+ * ambiguous, or reads an interval). A column's type only the server knows;
+ * beside a date it is read as the type nearly every such statement means
+ * where no other type gives a value MySQL can hold of another kind: a
+ * column a date is subtracted from is a date (a timestamp would give an
+ * interval), one added to a date a number of days (rarely a time of day).
+ * Where two types of the column give values of different kinds, it is
+ * refused: a date minus a column is a number of days, or a date.
  */
 struct untyped_reading {
     bool literals;     /* an untyped literal takes the other operand's type */
@@ -575,17 +574,10 @@ struct arithmetic_row {
 enum class operand_kind { typed, literal, column, unknown };
 
 operand_kind kind_of(const node_expression* operand, int type) {
-    while (kestrane::spine::is_parentheses(operand)) operand = operand->expression_1;
-    const node_const_generic* constant = operand != nullptr ? kestrane::constant_leaf(operand) : nullptr;
-    if (constant != nullptr && constant->type == KESTRANE_TYPE_UNKNOWN && constant->at_time_zone == nullptr &&
-        constant->const_boolean == nullptr && constant->const_integer == nullptr && constant->const_floating == nullptr)
-        return operand_kind::literal;
+    if (kestrane::takes_neighbours_type(operand)) return operand_kind::literal;
     if (type != KESTRANE_TYPE_UNKNOWN) return operand_kind::typed;
-    if (operand != nullptr && operand->column_reference != nullptr && operand->function_call == nullptr &&
-        operand->const_generic == nullptr && operand->cast_expression == nullptr &&
-        operand->case_expression == nullptr && operand->operator_ == nullptr)
-        return operand_kind::column;
-    return operand_kind::unknown;
+    while (kestrane::spine::is_parentheses(operand)) operand = operand->expression_1;
+    return kestrane::is_column_leaf(operand) ? operand_kind::column : operand_kind::unknown;
 }
 
 /*

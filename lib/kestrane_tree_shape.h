@@ -48,6 +48,13 @@ inline const node_const_generic* constant_leaf(const node_expression* node) {
     return node->const_generic;
 }
 
+/* Whether `node` is a column reference and nothing else. */
+inline bool is_column_leaf(const node_expression* node) {
+    return node != nullptr && node->column_reference != nullptr && node->function_call == nullptr &&
+           node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr &&
+           node->operator_ == nullptr;
+}
+
 }  // namespace kestrane
 
 #endif

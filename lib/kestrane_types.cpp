@@ -420,6 +420,10 @@ int kestrane::common_type(int type1, int type2) {
     return KESTRANE_TYPE_UNKNOWN;
 }
 
+bool kestrane::takes_neighbours_type(const node_expression* expression) {
+    return adapting_literal(expression) != adapting::no;
+}
+
 int kestrane::case_type(const node_case_expression* node) {
     common_type_of common;
     for (const node_when_list* at = node->when_list; at != nullptr; at = at->when_list)

@@ -100,6 +100,10 @@ namespace kestrane {
  * time with a time zone for both times; 0 for anything else. */
 int common_type(int type1, int type2);
 
+/* Whether `expression` is an untyped NULL or string literal (also in
+ * parentheses): PostgreSQL gives it the type of the values beside it. */
+bool takes_neighbours_type(const node_expression* expression);
+
 /* The common type of the results of a CASE (its THEN and ELSE values, after
  * they were rendered); NULL and untyped strings take the others' type. */
 int case_type(const node_case_expression* node);
