@@ -522,8 +522,8 @@ int kestrane::postgresql_integer_type(const node_expression* top) {
         const node_const_generic* constant = constant_leaf(node);
         if (constant == nullptr || !take(constant_integer_type(constant, negative))) return KESTRANE_TYPE_UNKNOWN;
     }
-    return widest <= numeric_rank(KESTRANE_TYPE_INT8) ? kNumericByRank[static_cast<std::size_t>(widest)]
-                                                      : KESTRANE_TYPE_UNKNOWN;
+    /* Only integers were taken: NULLs and strings alone give 0. */
+    return kNumericByRank[static_cast<std::size_t>(widest)];
 }
 
 const char* kestrane::postgresql_type_name(int type) {
