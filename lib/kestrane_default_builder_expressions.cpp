@@ -29,8 +29,9 @@ namespace {
  * the first of generic constant, function call, column reference, cast and
  * CASE that applies gives the text, and every other leaf text is dropped.
  * A column reference applies whenever it is present; the others only when
- * they produced text. Only the constant, the call, the cast and the
- * parenthesised expression give the node a type.
+ * they produced text. Only the constant, the call, the cast, the CASE
+ * (the common type of its results) and the parenthesised expression give
+ * the node a type.
  */
 build_result* render_operand(builder* self, node_expression* node, bool* hand_over) {
     slot_result result;
@@ -54,7 +55,10 @@ build_result* render_operand(builder* self, node_expression* node, bool* hand_ov
         node->sql_type = cast_type;
         return result.finish(std::move(cast));
     }
-    if (case_text.present()) return result.finish(std::move(case_text));
+    if (case_text.present()) {
+        node->sql_type = kestrane::case_type(node->case_expression);
+        return result.finish(std::move(case_text));
+    }
 
     if (node->expression_2 == nullptr && node->operator_ == nullptr) {
         if (node->expression_1 == nullptr) {

@@ -339,7 +339,11 @@ enum kestrane_mysql_absent_function {
 #define KESTRANE_MYSQL_LATER_REASONS(X) \
     X(too_large, "Statement too large when translated to MySQL: its rewrites repeat operands too often") \
     X(boolean_word, "BOOLEAN read from a string that is no boolean word (true, false, yes, no, on, off, 1, 0, " \
-                    "or a beginning of one): PostgreSQL rejects it, MySQL would read a number")
+                    "or a beginning of one): PostgreSQL rejects it, MySQL would read a number")                 \
+    X(date_arithmetic_types, "Date arithmetic on these operand types not implemented in MySQL backend "           \
+                             "(PostgreSQL has no such operator, or gives an interval)")                          \
+    X(date_arithmetic_untyped, "Date arithmetic with an operand of unknown type (a column, a string or NULL) not " \
+                               "implemented in MySQL backend: PostgreSQL's result depends on that type")
 
 enum kestrane_mysql_later_reason {
 #define KESTRANE_MYSQL_LATER_POSITION(name, message) kestrane_mysql_later_##name,

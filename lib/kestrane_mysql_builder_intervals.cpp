@@ -550,6 +550,23 @@ text interval_terms(const interval_value& value, std::string_view joint) {
     return written;
 }
 
+text time_of_day_plus(const interval_value& value) {
+    constexpr std::int64_t day = 86400000000;
+    /* On a day of its own, which the sum may pass into (or back out of),
+     * so that the time wraps at midnight; a start of 24:00:00 is the next
+     * midnight, as in PostgreSQL. */
+    text form;
+    form.append("TIME(TIMESTAMP('2000-01-01', $1)");
+    const std::int64_t within_day = (value.microseconds % day + day) % day;
+    if (within_day != 0) {
+        form.append(" + INTERVAL ");
+        append_number(form, within_day);
+        form.append(" MICROSECOND");
+    }
+    form.append(")");
+    return form;
+}
+
 bool interval_leads(const interval_value& value) {
     if (value.as_typed) return value.terms == 1 || !value.month_term;
     const int written = (value.months != 0) + (value.days != 0) + (value.microseconds != 0);

@@ -11,7 +11,6 @@
  */
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -21,6 +20,7 @@
 #include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
 
 using kestrane::blank_join;
@@ -416,20 +416,11 @@ bool is_int4_literal(const node_expression* node) {
             break;
         }
     }
-    if (node == nullptr || node->const_generic == nullptr) return false;
-    const node_const_generic* constant = node->const_generic;
-    if (constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
+    const node_const_generic* constant = node != nullptr ? kestrane::constant_leaf(node) : nullptr;
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
         constant->const_integer->integer == nullptr)
         return false;
-    std::string_view digits = constant->const_integer->integer;
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 10) return false;
-    std::uint64_t value = 0;
-    for (char digit : digits) {
-        if (digit < '0' || digit > '9') return false;
-        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
-    }
-    return value <= (negative ? 2147483648u : 2147483647u);
+    return kestrane::integer_literal_type(constant->const_integer->integer, negative) == KESTRANE_TYPE_INT4;
 }
 
 /* Which form of a bitwise rewrite the first operand's width chooses. The
@@ -528,101 +519,20 @@ bool interval_with_interval_or_time(int first, int second) {
     return (first == KESTRANE_TYPE_INTERVAL && (second == KESTRANE_TYPE_INTERVAL || second == KESTRANE_TYPE_TIME)) ||
            (first == KESTRANE_TYPE_TIME && second == KESTRANE_TYPE_INTERVAL);
 }
+bool is_date_or_timestamp(int type) {
+    return type == KESTRANE_TYPE_DATE || type == KESTRANE_TYPE_TIMESTAMP || type == KESTRANE_TYPE_TIMESTAMPZ;
+}
+bool date_or_timestamp_and_time(int first, int second) {
+    return is_date_or_timestamp(first) && second == KESTRANE_TYPE_TIME;
+}
+/* Two dates or timestamps (two dates subtract to days, before this). */
+bool dates_or_timestamps(int first, int second) { return is_date_or_timestamp(first) && is_date_or_timestamp(second); }
 bool intervals_times_or_timestamps(int first, int second) {
-    return interval_with_interval_or_time(first, second) ||
-           (first == KESTRANE_TYPE_TIMESTAMP && second == KESTRANE_TYPE_TIMESTAMP);
+    return interval_with_interval_or_time(first, second) || dates_or_timestamps(first, second);
 }
 bool either_interval(int first, int second) {
     return first == KESTRANE_TYPE_INTERVAL || second == KESTRANE_TYPE_INTERVAL;
 }
-bool both_integers(int first, int second) { return kestrane_is_integer(first) && kestrane_is_integer(second); }
-
-/* Whether `digits` (a literal's digits) is a value PostgreSQL types as an
- * integer: one up to the largest 64-bit integer; a longer one is numeric. */
-bool fits_int8(std::string_view digits) {
-    constexpr std::string_view largest = "9223372036854775807";
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    return digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
-}
-
-/* The operators that PostgreSQL computes as an integer when both their
- * operands are integers, and those whose first operand alone decides (the
- * signs, the bitwise not, and the shifts, whose count is any integer). */
-constexpr std::array<std::string_view, 7> kIntegerOfBoth{
-    "operator_addition", "operator_substraction", "operator_multiplicity", "operator_modulo",
-    "operator_bitwise_and", "operator_bitwise_or", "operator_bitwise_xor"};
-constexpr std::array<std::string_view, 5> kIntegerOfFirst{"operator_uminus", "operator_abs", "operator_bitwise_not",
-                                                          "operator_shift_left", "operator_shift_right"};
-
-/* The functions whose value PostgreSQL types as an integer whatever their
- * arguments: counts, lengths and positions. */
-constexpr std::array<std::string_view, 9> kIntegerFunctions{
-    "count", "length", "char_length", "character_length", "octet_length", "bit_length", "position", "strpos",
-    "ascii"};
-
-bool is_integer_function(const node_function_call* call) {
-    if (call->function_name == nullptr || call->function_name->name == nullptr) return false;
-    const std::string_view name = call->function_name->name;
-    return std::ranges::any_of(kIntegerFunctions,
-                               [&](std::string_view function) { return kestrane::equals_ignore_case(name, function); });
-}
-
-/*
- * Whether PostgreSQL computes `top` as an integer: an integer literal, a
- * typed literal or a cast of an integer type, a count, length or position,
- * or an integer operator of such values, in any parentheses. The types the
- * rendering writes say less: they call a power, the fields of a date and
- * many functions integers, which PostgreSQL computes in floating point or
- * as numeric. A
- * division is an integer when its own rendering found both its operands
- * integers, which it says by the integer type it wrote; so no operand is
- * looked at by more than one division, and the walk (a loop, as a chain of
- * operators may be long) costs the size of the expression.
- */
-bool known_integer(const node_expression* top) {
-    kestrane::checked_vector<const node_expression*> pending{top};
-    while (!pending.empty()) {
-        const node_expression* node = pending.back();
-        pending.pop_back();
-        while (kestrane::spine::is_parentheses(node)) node = node->expression_1;
-        if (node == nullptr) return false;
-        if (kestrane::spine::is_operation(node)) {
-            const std::string_view name = node->operator_;
-            if (name == "operator_divide") {
-                if (!kestrane_is_integer(node->sql_type)) return false;
-            } else if (std::ranges::find(kIntegerOfBoth, name) != kIntegerOfBoth.end()) {
-                pending.push_back(node->expression_1);
-                pending.push_back(node->expression_2);
-            } else if (std::ranges::find(kIntegerOfFirst, name) != kIntegerOfFirst.end()) {
-                pending.push_back(node->expression_1);
-            } else {
-                return false;
-            }
-            continue;
-        }
-        if (node->function_call != nullptr) {
-            if (!is_integer_function(node->function_call)) return false;
-            continue;
-        }
-        if (node->column_reference != nullptr || node->case_expression != nullptr) return false;
-        if (node->cast_expression != nullptr) {
-            if (!kestrane_is_integer(node->cast_expression->type)) return false;
-            continue;
-        }
-        const node_const_generic* constant = node->const_generic;
-        if (constant == nullptr) return false;
-        if (constant->type != KESTRANE_TYPE_UNKNOWN) {
-            if (!kestrane_is_integer(constant->type)) return false;
-            continue;
-        }
-        if (constant->const_integer == nullptr || constant->const_integer->integer == nullptr ||
-            !fits_int8(constant->const_integer->integer))
-            return false;
-    }
-    return true;
-}
-
 /*
  * An operator in its standard form, with the standard piece and type
  * rule, written from the operands already rendered: handing the node to
@@ -645,6 +555,7 @@ void write_standard(level& at, operand_pair& operands, text& inner, const standa
     inner.bind(kestrane::applied(target, standard.as, kestrane::operator_shape::infix, first_bound, second_bound));
 }
 
+bool any_types(int, int) { return true; }
 /* One case of date arithmetic: when it applies to the operands' types,
  * either the form with its type (the operand `to_timestamp` names, 1 or 2,
  * converted to a TIMESTAMP first) or, without form, a failure. */
@@ -654,13 +565,17 @@ struct arithmetic_case {
     int type;
     int to_timestamp;
     int detail;
-    bool known_integers = false; /* applies only where both operands are known integers */
+    /* applies only where PostgreSQL computes both operands as integers,
+     * and gives the wider of their types */
+    bool known_integers = false;
 };
 constexpr arithmetic_case fails(bool (*applies)(int, int), int detail) { return {applies, {}, 0, 0, detail}; }
 
 /* The first case that applies decides. Days are added to a date as an
  * interval, the date first; a time is added to a date and time with
- * ADDTIME; two dates subtract to the days between them. */
+ * ADDTIME and subtracted with SUBTIME; two dates subtract to the days
+ * between them. PostgreSQL has no integer minus a date, and a difference
+ * of timestamps is an interval. */
 constexpr std::array kAdditionCases{
     arithmetic_case{date_and_integer, "$1 + INTERVAL $2 DAY", KESTRANE_TYPE_DATE, 0, 0},
     arithmetic_case{integer_and_date, "$2 + INTERVAL $1 DAY", KESTRANE_TYPE_DATE, 0, 0},
@@ -672,7 +587,8 @@ constexpr std::array kSubtractionCases{
     arithmetic_case{both_dates, "TO_DAYS($1) - TO_DAYS($2)", KESTRANE_TYPE_INT8, 0, 0},
     fails(both_times, detailed::interval_subtraction),
     arithmetic_case{date_and_integer, "$1 - INTERVAL $2 DAY", KESTRANE_TYPE_DATE, 0, 0},
-    arithmetic_case{integer_and_date, "$2 - INTERVAL $1 DAY", KESTRANE_TYPE_DATE, 0, 0},
+    fails(integer_and_date, detailed::date_arithmetic_types),
+    arithmetic_case{date_or_timestamp_and_time, "SUBTIME($1, $2)", KESTRANE_TYPE_TIMESTAMP, 1, 0},
     fails(intervals_times_or_timestamps, detailed::interval_subtraction),
 };
 constexpr std::array kMultiplicationCases{fails(either_interval, detailed::interval_multiplication)};
@@ -680,17 +596,83 @@ constexpr std::array kMultiplicationCases{fails(either_interval, detailed::inter
  * which MySQL's DIV does (its / keeps the fraction). */
 constexpr std::array kDivisionCases{
     fails(either_interval, detailed::interval_division),
-    arithmetic_case{both_integers, "$1 DIV $2", KESTRANE_TYPE_INT8, 0, 0, true},
+    arithmetic_case{any_types, "$1 DIV $2", KESTRANE_TYPE_UNKNOWN, 0, 0, true},
+};
+
+/*
+ * How an operand of unknown type is read beside a date, a time or a
+ * timestamp. An untyped string or NULL takes the other operand's type in a
+ * difference, as PostgreSQL resolves it (in a sum PostgreSQL finds it
+ * ambiguous, or reads an interval). A column's type only the server knows;
+ * beside a date it is read as the type nearly every such statement means
+ * where no other type gives a value MySQL can hold of another kind: a
+ * column a date is subtracted from is a date (a timestamp would give an
+ * interval), one added to a date a number of days (rarely a time of day).
+ * Where two types of the column give values of different kinds, it is
+ * refused: a date minus a column is a number of days, or a date.
+ */
+struct untyped_reading {
+    bool literals;     /* an untyped literal takes the other operand's type */
+    int column_first;  /* the type a column before a date is read as; 0 refuses */
+    int column_second; /* the type a column after a date is read as; 0 refuses */
 };
 
 /* An arithmetic operator: the cases that apply to it, its standard form
- * for when none does, and how it adds an interval to a date (nothing:
- * every interval operand fails a case). */
+ * for when none does, how it adds an interval to a date (nothing: every
+ * interval operand fails a case), and how it reads an operand of unknown
+ * type beside a date (nothing: as the standard form does). */
 struct arithmetic_row {
     std::span<const arithmetic_case> cases;
     const standard_infix* standard;
     std::string_view interval_joint = {}; /* between the terms of an interval after it */
+    const untyped_reading* untyped = nullptr;
 };
+
+/* What an operand is, for reading it beside a date: of a known type, an
+ * untyped string or NULL, a column, or something else of unknown type. */
+enum class operand_kind { typed, literal, column, unknown };
+
+operand_kind kind_of(const node_expression* operand, int type) {
+    if (kestrane::takes_neighbours_type(operand)) return operand_kind::literal;
+    if (type != KESTRANE_TYPE_UNKNOWN) return operand_kind::typed;
+    while (kestrane::spine::is_parentheses(operand)) operand = operand->expression_1;
+    return kestrane::is_column_leaf(operand) ? operand_kind::column : operand_kind::unknown;
+}
+
+/*
+ * Reads an operand of unknown type beside a date, a time or a timestamp
+ * (see untyped_reading): sets the type it is read as, and puts the cast of
+ * an untyped literal into its text (`texts`: the operands' texts). Gives
+ * the detailed code of a refusal, or 0.
+ */
+int read_untyped(const untyped_reading& reading, const node_expression* node, std::array<int, 2>& types,
+                 std::array<text*, 2> texts) {
+    for (std::size_t at = 0; at < 2; ++at) {
+        const int other = types[1 - at];
+        if (!kestrane_is_datetime_not_interval(other)) continue;
+        const node_expression* operand = at == 0 ? node->expression_1 : node->expression_2;
+        switch (kind_of(operand, types[at])) {
+            case operand_kind::typed: continue;
+            case operand_kind::literal: {
+                if (!reading.literals) return detailed::date_arithmetic_untyped;
+                std::optional<text> converted = mysql::cast(std::move(*texts[at]), types[at], other);
+                if (!converted) return detailed::date_arithmetic_untyped;
+                *texts[at] = std::move(*converted);
+                types[at] = other;
+                continue;
+            }
+            case operand_kind::column: {
+                const int read_as = at == 0 ? reading.column_first : reading.column_second;
+                if (other != KESTRANE_TYPE_DATE || read_as == KESTRANE_TYPE_UNKNOWN)
+                    return detailed::date_arithmetic_untyped;
+                types[at] = read_as;
+                continue;
+            }
+            case operand_kind::unknown: return detailed::date_arithmetic_untyped;
+        }
+    }
+    return 0;
+}
 
 /* Whether an operand is an interval literal: MySQL has no interval
  * values, so such an operand is read from its literal, never rendered. */
@@ -763,11 +745,29 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
     if (first.kind != mysql::interval_reading::none || second.kind != mysql::interval_reading::none)
         return close_interval_arithmetic(at, result, inner, inner_type, row, first, second);
     operand_pair operands = pair_up(self, at, result, inner_type);
-    const auto& types = operands.types;
+    auto& types = operands.types;
+    text& first_text = operands.hole == 0 ? inner : operands.texts[0];
+    text& second_text = operands.hole == 1 ? inner : operands.texts[1];
+    /* Date arithmetic reads its operands once both gave text: an operand
+     * that failed has said why. */
+    const bool dated = row.untyped != nullptr && first_text.present() && second_text.present() &&
+                       (kestrane_is_datetime_not_interval(types[0]) || kestrane_is_datetime_not_interval(types[1]));
+    if (dated) {
+        if (const int detail = read_untyped(*row.untyped, at.node, types, {&first_text, &second_text})) {
+            mysql::mark_failed(result, detail);
+            inner = text();
+            return;
+        }
+    }
     for (const arithmetic_case& rewrite : row.cases) {
         if (!rewrite.applies(types[0], types[1])) continue;
-        if (rewrite.known_integers && !(known_integer(at.node->expression_1) && known_integer(at.node->expression_2)))
-            continue;
+        int type = rewrite.type;
+        if (rewrite.known_integers) {
+            const int first = kestrane::postgresql_integer_type(at.node->expression_1);
+            const int second = kestrane::postgresql_integer_type(at.node->expression_2);
+            if (first == KESTRANE_TYPE_UNKNOWN || second == KESTRANE_TYPE_UNKNOWN) continue;
+            type = kestrane::common_type(first, second);
+        }
         if (rewrite.form.empty()) {
             mysql::mark_failed(result, rewrite.detail);
             inner = text();
@@ -781,8 +781,15 @@ void close_arithmetic(builder* self, level& at, slot_result& result, text& inner
             if (!converted) return refuse(result, inner);
             converted_text = std::move(*converted);
         }
-        at.node->sql_type = rewrite.type;
+        at.node->sql_type = type;
         fill_around(rewrite.form, operands.texts, operands.hole, inner);
+        return;
+    }
+    /* A date, a time or a timestamp no case takes: PostgreSQL has no such
+     * operator, and MySQL would compute with the numbers it writes them as. */
+    if (dated) {
+        mysql::mark_failed(result, detailed::date_arithmetic_types);
+        inner = text();
         return;
     }
     write_standard(at, operands, inner, *row.standard);
@@ -806,8 +813,10 @@ constexpr kestrane::spine::form kComparisonLevel{open_comparison, close_comparis
 
 #define KESTRANE_MYSQL_COMPARISONS(X) X(equal) X(not_equal) X(greater) X(not_greater) X(lesser) X(not_lesser)
 
-constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL "};
-constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL "};
+constexpr untyped_reading kUntypedInSum{false, KESTRANE_TYPE_INT8, KESTRANE_TYPE_INT8};
+constexpr untyped_reading kUntypedInDifference{true, KESTRANE_TYPE_DATE, KESTRANE_TYPE_UNKNOWN};
+constexpr arithmetic_row kAddition{kAdditionCases, &kStandard_addition, " + INTERVAL ", &kUntypedInSum};
+constexpr arithmetic_row kSubtraction{kSubtractionCases, &kStandard_substraction, " - INTERVAL ", &kUntypedInDifference};
 constexpr arithmetic_row kMultiplication{kMultiplicationCases, &kStandard_multiplicity};
 constexpr arithmetic_row kDivision{kDivisionCases, &kStandard_divide};
 
@@ -856,7 +865,12 @@ build_result* render_level(builder* self, node_expression* node, const kestrane:
  * both start together. When an end is NULL, the pair's other end is its
  * start, its end is unknown, and the result is true only when a known start
  * lies inside the other, known, period (a pair of two NULLs has no start:
- * NULL); otherwise it is NULL, never false.
+ * NULL); otherwise it is NULL, never false. The end of a period given by
+ * its start and an interval is the start plus the interval, which may end
+ * before the start; a time of day plus an interval wraps at midnight. The
+ * ends are all times of day when one is (PostgreSQL has no OVERLAPS of a
+ * time and a date); a column alone says nothing, and is taken for a date
+ * or a timestamp.
  */
 constexpr std::string_view kOverlapsForm =
     "(CASE WHEN GREATEST($1, $2, $3, $4) IS NOT NULL"
@@ -875,12 +889,15 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     std::array<mysql::interval_reading, 2> lengths;
     const std::array<node_expression*, 4> nodes{first->expression_1, first->expression_2, second->expression_1,
                                                 second->expression_2};
+    bool times_of_day = false;
     for (std::size_t at = 0; at < nodes.size(); ++at) {
         if (at % 2 == 1) {
             lengths[at / 2] = mysql::read_interval(nodes[at]);
             if (lengths[at / 2].kind != mysql::interval_reading::none) continue;
         }
-        ends[at] = result.render(self, nodes[at]);
+        int type = 0;
+        ends[at] = result.render(self, nodes[at], type);
+        times_of_day = times_of_day || type == KESTRANE_TYPE_TIME || type == KESTRANE_TYPE_TIMEZ;
     }
     for (const mysql::interval_reading& length : lengths)
         if (length.kind == mysql::interval_reading::unreadable) {
@@ -890,10 +907,13 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     for (std::size_t start : {0u, 2u}) {
         const mysql::interval_reading& length = lengths[start / 2];
         if (length.kind == mysql::interval_reading::none) continue;
-        /* The end of a period given by its start and an interval: the
-         * start plus the interval (which may end before the start). */
-        text form = mysql::interval_terms(length.value, " + INTERVAL ");
-        form.prepend("($1 + ").append(")");
+        text form;
+        if (times_of_day) {
+            form = mysql::time_of_day_plus(length.value);
+        } else {
+            form = mysql::interval_terms(length.value, " + INTERVAL ");
+            form.prepend("($1 + ").append(")");
+        }
         std::array<text, 1> start_text;
         start_text[0].append(ends[start].view());
         ends[start + 1] = fill(form.view(), start_text);

@@ -243,6 +243,12 @@ inline void refuse_interval(slot_result& result, const interval_reading& reading
  * (" + INTERVAL " or " - INTERVAL ") between them. */
 text interval_terms(const interval_value& value, std::string_view joint);
 
+/* The form of a time of day ($1) plus the interval, as PostgreSQL adds
+ * them: the interval's time only (its days and months leave a time of day
+ * as it is), wrapped at midnight (23:30 plus an hour is 00:30, where
+ * MySQL's TIME would reach 24:30). */
+text time_of_day_plus(const interval_value& value);
+
 /* Whether the terms may be written before the value they are added to:
  * MySQL adds terms that come first last, which is the same only when no
  * term of months has to go first. */

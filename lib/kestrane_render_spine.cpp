@@ -54,15 +54,6 @@ void annotate(const node_expression* node, text& inner) {
 
 }  // namespace
 
-bool is_operation(const node_expression* node) {
-    return node != nullptr && node->operator_ != nullptr && !has_leaf(node);
-}
-
-bool is_parentheses(const node_expression* node) {
-    return node != nullptr && !has_leaf(node) && node->operator_ == nullptr && node->expression_2 == nullptr &&
-           node->expression_1 != nullptr;
-}
-
 bool classify(builder* self, node_expression* node, bool annotated, level& into) {
     if (node == nullptr) return false;
     into = level{};

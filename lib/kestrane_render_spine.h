@@ -34,6 +34,7 @@
 #define KESTRANE_RENDER_SPINE_H
 
 #include "kestrane_render.h"
+#include "kestrane_tree_shape.h"
 
 namespace kestrane::spine {
 
@@ -76,13 +77,9 @@ struct level {
  */
 bool classify(builder* self, node_expression* node, bool annotated, level& into);
 
-/* Whether `node` is an operator applied to its operands: an operator
- * name and no leaf, whose text is the operator's. */
-bool is_operation(const node_expression* node);
-
-/* Whether `node` is a parenthesised sub-expression and nothing else: no
- * leaf, no operator, its one operand in expression_1. */
-bool is_parentheses(const node_expression* node);
+/* An operation and a parenthesised sub-expression (kestrane_tree_shape.h). */
+using kestrane::is_operation;
+using kestrane::is_parentheses;
 
 /* Whether `node`, reached through the builder's expression slot, would
  * be a level; renders nothing. Decides which operand of an infix

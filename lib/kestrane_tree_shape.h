@@ -18,6 +18,19 @@ inline bool has_leaf(const node_expression* node) {
            node->cast_expression != nullptr || node->case_expression != nullptr;
 }
 
+/* Whether `node` is an operator applied to its operands: an operator
+ * name and no leaf, whose text is the operator's. */
+inline bool is_operation(const node_expression* node) {
+    return node != nullptr && node->operator_ != nullptr && !has_leaf(node);
+}
+
+/* Whether `node` is a parenthesised sub-expression and nothing else: no
+ * leaf, no operator, its one operand in expression_1. */
+inline bool is_parentheses(const node_expression* node) {
+    return node != nullptr && !has_leaf(node) && node->operator_ == nullptr && node->expression_2 == nullptr &&
+           node->expression_1 != nullptr;
+}
+
 /* The cast leaf alone: a cast and no other leaf, no operator, no operand. */
 inline bool is_cast_leaf(const node_expression* node) {
     return node->cast_expression != nullptr && node->function_call == nullptr && node->column_reference == nullptr &&
@@ -33,6 +46,13 @@ inline const node_const_generic* constant_leaf(const node_expression* node) {
         node->operator_ != nullptr)
         return nullptr;
     return node->const_generic;
+}
+
+/* Whether `node` is a column reference and nothing else. */
+inline bool is_column_leaf(const node_expression* node) {
+    return node != nullptr && node->column_reference != nullptr && node->function_call == nullptr &&
+           node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr &&
+           node->operator_ == nullptr;
 }
 
 }  // namespace kestrane

@@ -1,9 +1,12 @@
 #include "kestrane_types.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "kestrane_alloc.h"
 #include "kestrane_text.h"
+#include "kestrane_tree_shape.h"
 
 namespace {
 
@@ -78,6 +81,167 @@ int add_or_sub(int type1, int type2, int both_datetime) {
     if (type1 == KESTRANE_TYPE_DATE && type2 == KESTRANE_TYPE_DATE) return KESTRANE_TYPE_INT8;
     if (kestrane_is_datetime(type1) && kestrane_is_datetime(type2)) return both_datetime;
     return KESTRANE_TYPE_FLOAT8;
+}
+
+/* ---- common types ------------------------------------------------------------------ */
+
+/* Where a numeric type stands in PostgreSQL's implicit widening: int2,
+ * int4, int8, numeric, real, double precision; 0 for a type that is not
+ * numeric. A serial type is the integer of its width. */
+int numeric_rank(int type) {
+    switch (type) {
+        case KESTRANE_TYPE_INT2: return 1;
+        case KESTRANE_TYPE_INT4:
+        case KESTRANE_TYPE_SERIAL4: return 2;
+        case KESTRANE_TYPE_INT8:
+        case KESTRANE_TYPE_SERIAL: return 3;
+        case KESTRANE_TYPE_DECIMAL: return 4;
+        case KESTRANE_TYPE_FLOAT: return 5;
+        case KESTRANE_TYPE_FLOAT8: return 6;
+        default: return 0;
+    }
+}
+constexpr std::array<int, 7> kNumericByRank{KESTRANE_TYPE_UNKNOWN, KESTRANE_TYPE_INT2,    KESTRANE_TYPE_INT4,
+                                            KESTRANE_TYPE_INT8,    KESTRANE_TYPE_DECIMAL, KESTRANE_TYPE_FLOAT,
+                                            KESTRANE_TYPE_FLOAT8};
+
+/* The untyped literals that take the type of the values beside them, as
+ * PostgreSQL resolves them: NULL, and a string (whose text must then read
+ * as that type). Parentheses around them change nothing. */
+enum class adapting { no, null, string };
+
+adapting adapting_literal(const node_expression* expression) {
+    while (kestrane::is_parentheses(expression)) expression = expression->expression_1;
+    const node_const_generic* constant = expression != nullptr ? kestrane::constant_leaf(expression) : nullptr;
+    if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->at_time_zone != nullptr ||
+        constant->const_boolean != nullptr || constant->const_integer != nullptr || constant->const_floating != nullptr)
+        return adapting::no;
+    return constant->const_string != nullptr ? adapting::string : adapting::null;
+}
+
+/*
+ * The type of values of several expressions taken together (the results of
+ * a CASE, the arguments of coalesce), as PostgreSQL resolves it: NULL and
+ * untyped strings take the others' type (a string alone is text); numbers
+ * widen to the widest; a date beside a timestamp is a timestamp. Anything
+ * else (an operand of unknown type, types PostgreSQL would not unite)
+ * leaves the type unknown (0).
+ */
+class common_type_of {
+public:
+    void add(const node_expression* expression) {
+        if (expression == nullptr) return;
+        switch (adapting_literal(expression)) {
+            case adapting::null: return;
+            case adapting::string: strings_ = true; return;
+            case adapting::no: break;
+        }
+        const int type = expression->sql_type;
+        if (!typed_) {
+            type_ = type;
+            typed_ = true;
+        } else {
+            type_ = kestrane::common_type(type_, type);
+        }
+    }
+    int type() const {
+        if (typed_) return type_;
+        return strings_ ? KESTRANE_TYPE_VARCHAR : KESTRANE_TYPE_UNKNOWN;
+    }
+
+private:
+    int type_ = KESTRANE_TYPE_UNKNOWN;
+    bool typed_ = false;
+    bool strings_ = false;
+};
+
+/* The arguments of a call, in any order: a plain list, or the operand of
+ * an aggregate's DISTINCT or ALL. */
+template <typename Visit>
+void each_argument(const node_function_call* call, Visit visit) {
+    for (const node_expressions_list* at = call->expressions_list; at != nullptr; at = at->expressions_list)
+        visit(at->expression);
+    if (call->agregate_expression != nullptr) visit(call->agregate_expression->expression);
+}
+
+/* The last argument of a call: the head of its list, or the operand of an
+ * aggregate's DISTINCT or ALL; NULL when it has none. */
+const node_expression* last_argument(const node_function_call* call) {
+    if (call->expressions_list != nullptr) return call->expressions_list->expression;
+    return call->agregate_expression != nullptr ? call->agregate_expression->expression : nullptr;
+}
+
+/* ---- integers as PostgreSQL computes them ---------------------------------------- */
+
+/*
+ * How an operator or a function passes integers on: as the widest of its
+ * operands (all of which must be integers), as its first operand (the
+ * shifts, whose count is any integer), as an integer of a fixed width
+ * whatever its operands are (counts, lengths, positions), or as the type
+ * its own rendering wrote (a division, whose operands its rendering
+ * judged, and a sum, whose rule judged its operand: the walk below stops
+ * there, so that no operand is judged twice).
+ */
+enum class integer_role { of_operands, of_first, int4, int8, as_rendered };
+
+struct integer_producer {
+    std::string_view name;
+    integer_role role;
+};
+
+constexpr std::array kIntegerOperators{
+    integer_producer{"operator_addition", integer_role::of_operands},
+    integer_producer{"operator_substraction", integer_role::of_operands},
+    integer_producer{"operator_multiplicity", integer_role::of_operands},
+    integer_producer{"operator_modulo", integer_role::of_operands},
+    integer_producer{"operator_bitwise_and", integer_role::of_operands},
+    integer_producer{"operator_bitwise_or", integer_role::of_operands},
+    integer_producer{"operator_bitwise_xor", integer_role::of_operands},
+    integer_producer{"operator_abs", integer_role::of_first},
+    integer_producer{"operator_bitwise_not", integer_role::of_first},
+    integer_producer{"operator_shift_left", integer_role::of_first},
+    integer_producer{"operator_shift_right", integer_role::of_first},
+    integer_producer{"operator_divide", integer_role::as_rendered},
+};
+constexpr kestrane::name_index<kIntegerOperators.size()> kIntegerOperatorNames{kIntegerOperators,
+                                                                               &integer_producer::name};
+
+/* The functions whose value PostgreSQL computes as an integer for integer
+ * arguments, or always. Those that round (round, trunc, ceil, floor) or
+ * take a sign work in floating point or numeric, and avg is numeric. */
+constexpr std::array kIntegerFunctions{
+    integer_producer{"abs", integer_role::of_operands},
+    integer_producer{"mod", integer_role::of_operands},
+    integer_producer{"coalesce", integer_role::of_operands},
+    integer_producer{"nullif", integer_role::of_operands},
+    integer_producer{"greatest", integer_role::of_operands},
+    integer_producer{"least", integer_role::of_operands},
+    integer_producer{"min", integer_role::of_operands},
+    integer_producer{"max", integer_role::of_operands},
+    integer_producer{"bit_and", integer_role::of_operands},
+    integer_producer{"bit_or", integer_role::of_operands},
+    integer_producer{"sum", integer_role::as_rendered},
+    integer_producer{"count", integer_role::int8},
+    integer_producer{"length", integer_role::int4},
+    integer_producer{"char_length", integer_role::int4},
+    integer_producer{"character_length", integer_role::int4},
+    integer_producer{"octet_length", integer_role::int4},
+    integer_producer{"bit_length", integer_role::int4},
+    integer_producer{"position", integer_role::int4},
+    integer_producer{"strpos", integer_role::int4},
+    integer_producer{"ascii", integer_role::int4},
+    integer_producer{"width_bucket", integer_role::int4},
+};
+constexpr kestrane::name_index<kIntegerFunctions.size(), kestrane::letter_case::ignored> kIntegerFunctionNames{
+    kIntegerFunctions, &integer_producer::name};
+
+/* The integer type of a literal of decimal digits, minus signs before it
+ * when `negative` (see kestrane::integer_literal_type); 0 for a constant
+ * that is no integer literal. */
+int constant_integer_type(const node_const_generic* constant, bool negative) {
+    if (constant->type != KESTRANE_TYPE_UNKNOWN) return kestrane_is_integer(constant->type) ? constant->type : 0;
+    if (constant->const_integer == nullptr || constant->const_integer->integer == nullptr) return 0;
+    return kestrane::integer_literal_type(constant->const_integer->integer, negative);
 }
 
 }  // namespace
@@ -193,7 +357,174 @@ int kestrane_get_result_type_function_same_as_argument(node_function_call* node)
     return last->expression->sql_type;
 }
 
+int kestrane_get_result_type_function_numeric_argument(node_function_call* node) {
+    const node_expressions_list* last = node->expressions_list;
+    if (last == nullptr || last->expression == nullptr || !kestrane_is_numeric(last->expression->sql_type))
+        return KESTRANE_TYPE_FLOAT8;
+    return last->expression->sql_type;
+}
+
+int kestrane_get_result_type_function_common(node_function_call* node) {
+    common_type_of common;
+    each_argument(node, [&](const node_expression* argument) { common.add(argument); });
+    return common.type();
+}
+
+/* The modulo of two numbers is of their common type; anything else is
+ * taken for integers, as before their types were known. */
+int kestrane_get_result_type_function_modulo(node_function_call* node) {
+    const int common = kestrane_get_result_type_function_common(node);
+    return kestrane_is_numeric(common) ? common : KESTRANE_TYPE_INT8;
+}
+
+/* nullif compares its arguments as their common type and gives the first:
+ * of its own type when both are integers (an int2 stays an int2 beside an
+ * int8), else of the common type. */
+int kestrane_get_result_type_function_nullif(node_function_call* node) {
+    const int common = kestrane_get_result_type_function_common(node);
+    const node_expressions_list* second = node->expressions_list;
+    const node_expressions_list* first = second != nullptr ? second->expressions_list : nullptr;
+    if (first == nullptr || first->expressions_list != nullptr || first->expression == nullptr ||
+        !kestrane_is_integer(common) || adapting_literal(first->expression) != adapting::no)
+        return common;
+    return first->expression->sql_type;
+}
+
+/* The sum of int2 or int4 values is an int8, that of int8 values a numeric
+ * (PostgreSQL's rule, read from the tree, since the types the rendering
+ * writes do not tell an int4 from an int8); of any other values it is of
+ * their type. */
+int kestrane_get_result_type_function_sum(node_function_call* node) {
+    const node_expression* summed = last_argument(node);
+    if (summed == nullptr) return KESTRANE_TYPE_FLOAT8;
+    const int integer = kestrane::postgresql_integer_type(summed);
+    if (integer != KESTRANE_TYPE_UNKNOWN) return integer == KESTRANE_TYPE_INT8 ? KESTRANE_TYPE_DECIMAL : KESTRANE_TYPE_INT8;
+    /* Typed as an integer, computed otherwise (a power, a field of a date):
+     * a number, but not one of the integers. */
+    if (kestrane_is_integer(summed->sql_type)) return KESTRANE_TYPE_FLOAT8;
+    return summed->sql_type != KESTRANE_TYPE_UNKNOWN ? summed->sql_type : KESTRANE_TYPE_FLOAT8;
+}
+
 }  // extern "C"
+
+int kestrane::common_type(int type1, int type2) {
+    if (type1 == type2) return type1;
+    const int rank1 = numeric_rank(type1);
+    const int rank2 = numeric_rank(type2);
+    if (rank1 != 0 && rank2 != 0) return kNumericByRank[static_cast<std::size_t>(std::max(rank1, rank2))];
+    const auto either = [&](int a, int b) { return (type1 == a && type2 == b) || (type1 == b && type2 == a); };
+    if (either(KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMP)) return KESTRANE_TYPE_TIMESTAMP;
+    if (either(KESTRANE_TYPE_DATE, KESTRANE_TYPE_TIMESTAMPZ) || either(KESTRANE_TYPE_TIMESTAMP, KESTRANE_TYPE_TIMESTAMPZ))
+        return KESTRANE_TYPE_TIMESTAMPZ;
+    if (either(KESTRANE_TYPE_TIME, KESTRANE_TYPE_TIMEZ)) return KESTRANE_TYPE_TIMEZ;
+    return KESTRANE_TYPE_UNKNOWN;
+}
+
+bool kestrane::takes_neighbours_type(const node_expression* expression) {
+    return adapting_literal(expression) != adapting::no;
+}
+
+int kestrane::case_type(const node_case_expression* node) {
+    common_type_of common;
+    for (const node_when_list* at = node->when_list; at != nullptr; at = at->when_list)
+        if (at->when_item != nullptr) common.add(at->when_item->expression_2);
+    if (node->else_clausule != nullptr) common.add(node->else_clausule->expression);
+    return common.type();
+}
+
+int kestrane::integer_literal_type(std::string_view digits, bool negative) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+    /* The largest value of a width, one more when negative. */
+    const auto within = [&](std::string_view positive_top, std::string_view negative_top) {
+        const std::string_view top = negative ? negative_top : positive_top;
+        return digits.size() < top.size() || (digits.size() == top.size() && digits <= top);
+    };
+    if (within("2147483647", "2147483648")) return KESTRANE_TYPE_INT4;
+    return within("9223372036854775807", "9223372036854775808") ? KESTRANE_TYPE_INT8 : KESTRANE_TYPE_UNKNOWN;
+}
+
+/*
+ * A walk of the expression that gives up at the first part PostgreSQL does
+ * not compute as an integer; the parts it looks at are the operands of the
+ * integer operators and functions, down to the leaves (literals, casts,
+ * counts) and to divisions and sums, whose types their rendering wrote.
+ * NULL and untyped strings take the integers' type. A loop, as a chain of
+ * operators may be long; it costs the size of what it looks at.
+ */
+int kestrane::postgresql_integer_type(const node_expression* top) {
+    checked_vector<const node_expression*> pending{top};
+    int widest = 0;
+    const auto take = [&](int type) {
+        widest = std::max(widest, numeric_rank(type));
+        return kestrane_is_integer(type) != 0;
+    };
+    while (!pending.empty()) {
+        const node_expression* node = pending.back();
+        pending.pop_back();
+        /* Minus signs before a literal are part of it: -2147483648 is an
+         * int4, as PostgreSQL reads it. */
+        bool negative = false;
+        for (;;) {
+            if (is_parentheses(node)) {
+                node = node->expression_1;
+            } else if (is_operation(node) && std::string_view(node->operator_) == "operator_uminus") {
+                negative = !negative;
+                node = node->expression_1;
+            } else {
+                break;
+            }
+        }
+        if (node == nullptr) return KESTRANE_TYPE_UNKNOWN;
+        if (is_operation(node)) {
+            const int row = kIntegerOperatorNames.find(node->operator_);
+            if (row < 0) return KESTRANE_TYPE_UNKNOWN;
+            switch (kIntegerOperators[static_cast<std::size_t>(row)].role) {
+                case integer_role::of_operands: pending.push_back(node->expression_2); [[fallthrough]];
+                case integer_role::of_first: pending.push_back(node->expression_1); break;
+                default:
+                    if (!take(node->sql_type)) return KESTRANE_TYPE_UNKNOWN;
+            }
+            continue;
+        }
+        if (adapting_literal(node) != adapting::no) continue;
+        if (node->function_call != nullptr) {
+            const node_function_call* call = node->function_call;
+            const char* name = call->function_name != nullptr ? call->function_name->name : nullptr;
+            const int row = name != nullptr ? kIntegerFunctionNames.find(name) : -1;
+            if (row < 0) return KESTRANE_TYPE_UNKNOWN;
+            switch (kIntegerFunctions[static_cast<std::size_t>(row)].role) {
+                case integer_role::int4: take(KESTRANE_TYPE_INT4); break;
+                case integer_role::int8: take(KESTRANE_TYPE_INT8); break;
+                case integer_role::as_rendered:
+                    if (!take(node->sql_type)) return KESTRANE_TYPE_UNKNOWN;
+                    break;
+                default: {
+                    const std::size_t before = pending.size();
+                    each_argument(call, [&](const node_expression* argument) { pending.push_back(argument); });
+                    if (pending.size() == before) return KESTRANE_TYPE_UNKNOWN;
+                }
+            }
+            continue;
+        }
+        if (node->case_expression != nullptr) {
+            const node_case_expression* choice = node->case_expression;
+            for (const node_when_list* at = choice->when_list; at != nullptr; at = at->when_list)
+                if (at->when_item != nullptr) pending.push_back(at->when_item->expression_2);
+            if (choice->else_clausule != nullptr) pending.push_back(choice->else_clausule->expression);
+            continue;
+        }
+        if (node->column_reference != nullptr) return KESTRANE_TYPE_UNKNOWN;
+        if (is_cast_leaf(node)) {
+            if (!take(node->cast_expression->type)) return KESTRANE_TYPE_UNKNOWN;
+            continue;
+        }
+        const node_const_generic* constant = constant_leaf(node);
+        if (constant == nullptr || !take(constant_integer_type(constant, negative))) return KESTRANE_TYPE_UNKNOWN;
+    }
+    /* Only integers were taken: NULLs and strings alone give 0. */
+    return kNumericByRank[static_cast<std::size_t>(widest)];
+}
 
 const char* kestrane::postgresql_type_name(int type) {
     if (type < 1 || type > 18) return kPostgresqlNames[0];

@@ -74,11 +74,53 @@ int kestrane_get_result_type_function_varchar(node_function_call* node);
 int kestrane_get_result_type_function_date_part(node_function_call* node);
 int kestrane_get_result_type_function_extract(node_function_call* node);
 int kestrane_get_result_type_function_same_as_argument(node_function_call* node);
+/* The last argument's type when it is a number, else FLOAT8 (abs). */
+int kestrane_get_result_type_function_numeric_argument(node_function_call* node);
+/* The common type of the arguments (coalesce; see kestrane::common_type). */
+int kestrane_get_result_type_function_common(node_function_call* node);
+/* The common type of two numbers, else INT8 (mod). */
+int kestrane_get_result_type_function_modulo(node_function_call* node);
+/* The first argument's type where both are integers, else the common type. */
+int kestrane_get_result_type_function_nullif(node_function_call* node);
+/* INT8 for a sum of int2 or int4 values, DECIMAL for one of int8 values,
+ * else the type of what is summed (FLOAT8 when unknown). */
+int kestrane_get_result_type_function_sum(node_function_call* node);
 
 #ifdef __cplusplus
 }
 
+#include <string_view>
+
 namespace kestrane {
+
+/* The type two values of types `type1` and `type2` take together where
+ * PostgreSQL unites them (CASE, coalesce): the same type, the wider of two
+ * numbers (int2, int4, int8, numeric, real, double precision), a timestamp
+ * for a date and a timestamp (with a time zone when either has one), a
+ * time with a time zone for both times; 0 for anything else. */
+int common_type(int type1, int type2);
+
+/* Whether `expression` is an untyped NULL or string literal (also in
+ * parentheses): PostgreSQL gives it the type of the values beside it. */
+bool takes_neighbours_type(const node_expression* expression);
+
+/* The common type of the results of a CASE (its THEN and ELSE values, after
+ * they were rendered); NULL and untyped strings take the others' type. */
+int case_type(const node_case_expression* node);
+
+/* The type PostgreSQL gives an integer literal of the decimal `digits`
+ * (leading zeros allowed), with minus signs before it (in any parentheses)
+ * whose number is odd when `negative`: INT4 within 32 bits, INT8 within 64
+ * bits, 0 beyond (a numeric) or for anything but digits. */
+int integer_literal_type(std::string_view digits, bool negative);
+
+/* The integer type PostgreSQL computes `expression` as: INT2, INT4 or INT8,
+ * judged from the tree (literals, integer casts and typed literals, counts
+ * and lengths, and the integer operators, functions and CASE of such
+ * values); 0 when it is no integer or its type is not known (a column).
+ * A division and a sum below count as the type they were rendered with, so
+ * the expression must have been rendered. */
+int postgresql_integer_type(const node_expression* expression);
 
 /* The name PostgreSQL gives the type in a cast or a typed literal: the
  * printed name, except for the types PostgreSQL knows by another name or

@@ -149,12 +149,30 @@ const ExpressionCase kStructure[] = {
     {"cast_to_unknown_type_refused", [] { return cast(col("x"), "foo"); }, nullptr, 0, -3},
     {"cast_to_unknown_type_inside_operator", [] { return op("addition", cast(col("x"), "uuid"), num("1")); },
      " + 1", KESTRANE_TYPE_FLOAT8, -3},
+    // A CASE takes the common type of its results (not of its operand or
+    // conditions): NULL and untyped strings take the others' type, numbers
+    // widen, a column leaves it unknown.
     {"case_without_else_two_blanks",
      [] { return case_of(nullptr, {when(op("equal", col("a"), num("1")), str("'x'"))}); },
-     "CASE WHEN a = 1 THEN 'x'  END", 0},
+     "CASE WHEN a = 1 THEN 'x'  END", KESTRANE_TYPE_VARCHAR},
     {"simple_case_in_input_order",
      [] { return case_of(col("a"), {when(num("1"), num("2")), when(num("3"), num("4"))}, num("5")); },
-     "CASE a WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END", 0},
+     "CASE a WHEN 1 THEN 2 WHEN 3 THEN 4 ELSE 5 END", KESTRANE_TYPE_INT8},
+    {"case_of_integer_and_null",
+     [] { return case_of(nullptr, {when(col("a"), null()), when(col("b"), cast(col("c"), "int2"))}, null()); },
+     "CASE WHEN a THEN NULL WHEN b THEN CAST(c AS INT2) ELSE NULL END", KESTRANE_TYPE_INT2},
+    {"case_of_integer_and_float", [] { return case_of(nullptr, {when(col("a"), num("1"))}, flt("1.5")); },
+     "CASE WHEN a THEN 1 ELSE 1.5 END", KESTRANE_TYPE_FLOAT8},
+    {"case_of_date_and_timestamp",
+     [] { return case_of(nullptr, {when(col("a"), typed("date", "'x'"))}, typed("timestamp", "'y'")); },
+     "CASE WHEN a THEN DATE 'x' ELSE TIMESTAMP 'y' END", KESTRANE_TYPE_TIMESTAMP},
+    {"case_of_string_beside_integer", [] { return case_of(nullptr, {when(col("a"), str("'7'"))}, num("1")); },
+     "CASE WHEN a THEN '7' ELSE 1 END", KESTRANE_TYPE_INT8},
+    {"case_of_column_unknown", [] { return case_of(nullptr, {when(col("a"), num("1"))}, col("b")); },
+     "CASE WHEN a THEN 1 ELSE b END", 0},
+    {"case_of_number_and_text_unknown",
+     [] { return case_of(nullptr, {when(col("a"), num("1"))}, cast(col("b"), "text")); },
+     "CASE WHEN a THEN 1 ELSE CAST(b AS TEXT) END", 0},
     {"column_operand_counts_as_untyped", [] { return op("addition", col("a"), num("1")); }, "a + 1",
      KESTRANE_TYPE_FLOAT8},
     // Operator names match exactly, letter case included; no match is no
@@ -274,7 +292,41 @@ const ExpressionCase kCalls[] = {
     {"sum_of_integer", [] { return call("sum", {num("1")}); }, "sum(1)", KESTRANE_TYPE_INT8},
     {"sum_follows_last_argument", [] { return call("sum", {col("a"), str("'b'")}); }, "sum(a, 'b')",
      KESTRANE_TYPE_VARCHAR},
-    {"max_is_float", [] { return call("max", {num("1")}); }, "max(1)", KESTRANE_TYPE_FLOAT8},
+    // min and max are of their argument's type; a sum of int2 or int4
+    // values is an int8, of int8 values a numeric, of what PostgreSQL
+    // computes otherwise (a power) not an integer.
+    {"max_of_its_argument", [] { return call("max", {cast(col("a"), "date")}); }, "max(CAST(a AS DATE))",
+     KESTRANE_TYPE_DATE},
+    {"min_of_column_is_float", [] { return call("min", {col("a")}); }, "min(a)", KESTRANE_TYPE_FLOAT8},
+    {"sum_of_int8_is_numeric", [] { return call("sum", {cast(col("a"), "int8")}); }, "sum(CAST(a AS INT8))",
+     KESTRANE_TYPE_DECIMAL},
+    {"sum_of_int2_is_int8", [] { return call("sum", {cast(col("a"), "int2")}); }, "sum(CAST(a AS INT2))",
+     KESTRANE_TYPE_INT8},
+    {"sum_of_wide_literal_is_numeric", [] { return call("sum", {num("2147483648")}); }, "sum(2147483648)",
+     KESTRANE_TYPE_DECIMAL},
+    {"sum_of_power_is_float", [] { return call("sum", {op("power", num("2"), num("3"))}); }, "sum(2 ^ 3)",
+     KESTRANE_TYPE_FLOAT8},
+    {"sum_of_distinct", [] { return aggregate("sum", 1, num("1")); }, "sum(DISTINCT 1)", KESTRANE_TYPE_INT8},
+    // abs keeps a number's type; coalesce takes the common type, nullif
+    // the first argument's where both are integers, mod that of two numbers
+    {"abs_of_integer", [] { return call("abs", {cast(col("a"), "int2")}); }, "abs(CAST(a AS INT2))",
+     KESTRANE_TYPE_INT2},
+    {"abs_of_column_is_float", [] { return call("abs", {col("a")}); }, "abs(a)", KESTRANE_TYPE_FLOAT8},
+    {"coalesce_after_null", [] { return call("coalesce", {null(), num("1")}); }, "coalesce(NULL, 1)",
+     KESTRANE_TYPE_INT8},
+    {"coalesce_of_integer_and_float", [] { return call("coalesce", {num("1"), flt("1.5")}); }, "coalesce(1, 1.5)",
+     KESTRANE_TYPE_FLOAT8},
+    {"coalesce_of_column_unknown", [] { return call("coalesce", {col("a"), num("1")}); }, "coalesce(a, 1)", 0},
+    {"coalesce_of_strings", [] { return call("coalesce", {str("'a'"), null()}); }, "coalesce('a', NULL)",
+     KESTRANE_TYPE_VARCHAR},
+    {"nullif_of_integers_is_the_first", [] { return call("nullif", {cast(col("a"), "int2"), num("1")}); },
+     "nullif(CAST(a AS INT2), 1)", KESTRANE_TYPE_INT2},
+    {"nullif_of_integer_and_float", [] { return call("nullif", {num("1"), flt("1.5")}); }, "nullif(1, 1.5)",
+     KESTRANE_TYPE_FLOAT8},
+    {"mod_of_integers", [] { return call("mod", {cast(col("a"), "int2"), cast(col("b"), "int4")}); },
+     "mod(CAST(a AS INT2), CAST(b AS INT4))", KESTRANE_TYPE_INT4},
+    {"mod_of_float", [] { return call("mod", {flt("7.5"), num("2")}); }, "mod(7.5, 2)", KESTRANE_TYPE_FLOAT8},
+    {"mod_of_column", [] { return call("mod", {col("a"), num("2")}); }, "mod(a, 2)", KESTRANE_TYPE_INT8},
     {"date_part_second", [] { return call("date_part", {str("'SECOND'"), col("x")}); }, "date_part('SECOND', x)",
      KESTRANE_TYPE_FLOAT8},
     {"date_part_day", [] { return call("date_part", {str("'day'"), col("x")}); }, "date_part('day', x)",
@@ -824,11 +876,12 @@ TEST_F(Standard, TypesWrittenIntoNodes) {
         release(expression);
     }
 
-    // Statements, clauses and CASE keep type 0.
+    // Statements and clauses keep type 0; a CASE takes its results' type.
     node_main* query = statement(select(select_list({item(case_of(nullptr, {when(col("a"), num("1"))}))})));
     take(kestrane_call_build_main(postgresql, query, nullptr));
     EXPECT_EQ(query->select->sql_type, 0);
-    EXPECT_EQ(query->select->distinct_select_list->select_list->select_item->expression->sql_type, 0);
+    EXPECT_EQ(query->select->distinct_select_list->select_list->select_item->expression->sql_type,
+              KESTRANE_TYPE_INT8);
     release(query);
 }
 

@@ -179,7 +179,7 @@ Shape when_list(std::size_t whens) {
             {{0, query},
              {0, query},
              kTreeTooLarge,
-             {0, "SELECT  ( CASE" + repeated(" WHEN  ( a )  THEN INT8 ( 1 ) ", whens) + " ELSE INT8 ( 0 )  END ) "}}};
+             {0, "SELECT INT8 ( CASE" + repeated(" WHEN  ( a )  THEN INT8 ( 1 ) ", whens) + " ELSE INT8 ( 0 )  END ) "}}};
 }
 
 TEST(HugeInput, MillionLongChainsTranslate) {
@@ -221,7 +221,7 @@ Shape nested_case(std::size_t depth) {
             {{0, "SELECT " + repeated("CASE WHEN ", depth) + "a" + repeated(" THEN 1  END", depth)},
              {0, "SELECT " + repeated("CASE WHEN ", depth) + "a" + repeated(" THEN 1  END", depth)},
              kTreeTooLarge,
-             {0, "SELECT " + repeated(" ( CASE WHEN ", depth) + " ( a ) " + repeated(" THEN INT8 ( 1 )   END ) ", depth)}}};
+             {0, "SELECT " + repeated("INT8 ( CASE WHEN ", depth) + " ( a ) " + repeated(" THEN INT8 ( 1 )   END ) ", depth)}}};
 }
 
 // MySQL's rewrite of a function slot, inside itself. (A rewrite that

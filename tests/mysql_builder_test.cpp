@@ -424,14 +424,26 @@ TEST(MysqlSlots, WriteTheResultTypeOfTheirExpression) {
          KESTRANE_TYPE_TIMESTAMP},
         {"date minus date", [] { return op("substraction", typed("date", "'2004-01-01'"), typed("date", "'2003-01-01'")); },
          KESTRANE_TYPE_INT8},
-        {"date minus days", [] { return op("substraction", num("1"), typed("date", "'2004-01-01'")); }, KESTRANE_TYPE_DATE},
+        {"date minus days", [] { return op("substraction", typed("date", "'2004-01-01'"), num("1")); }, KESTRANE_TYPE_DATE},
+        {"days minus a date, which PostgreSQL has not", [] { return op("substraction", num("1"), typed("date", "'x'")); },
+         0},
+        {"date minus time", [] { return op("substraction", typed("date", "'x'"), typed("time", "'y'")); },
+         KESTRANE_TYPE_TIMESTAMP},
+        {"timestamp minus date, an interval", [] { return op("substraction", typed("timestamp", "'x'"), typed("date", "'y'")); },
+         0},
+        // a column is read beside a date as the type that makes sense there
+        {"column minus date", [] { return op("substraction", col("a"), typed("date", "'y'")); }, KESTRANE_TYPE_INT8},
+        {"date plus column", [] { return op("addition", typed("date", "'y'"), col("a")); }, KESTRANE_TYPE_DATE},
+        {"string minus date", [] { return op("substraction", str("'x'"), typed("date", "'y'")); }, KESTRANE_TYPE_INT8},
+        {"date minus column", [] { return op("substraction", typed("date", "'y'"), col("a")); }, 0},
         // the standard forms take the standard rules
         {"standard addition", [] { return op("addition", col("a"), col("b")); }, KESTRANE_TYPE_FLOAT8},
-        {"standard subtraction", [] { return op("substraction", typed("timestamp", "'x'"), typed("date", "'y'")); },
-         KESTRANE_TYPE_INTERVAL},
+        {"standard subtraction", [] { return op("substraction", col("a"), str("'x'")); }, KESTRANE_TYPE_FLOAT8},
         {"standard division", [] { return op("divide", col("a"), num("2")); }, KESTRANE_TYPE_FLOAT8},
-        // two known integers divide as integers; a power of integers is a float
-        {"division of integers", [] { return op("divide", num("1"), typed("int2", "'2'")); }, KESTRANE_TYPE_INT8},
+        // two known integers divide as integers, of the wider type; a power
+        // of integers is a float
+        {"division of integers", [] { return op("divide", num("1"), typed("int2", "'2'")); }, KESTRANE_TYPE_INT4},
+        {"division of a count", [] { return op("divide", num("1"), call("count", {col("a")})); }, KESTRANE_TYPE_INT8},
         {"division of a power", [] { return op("divide", op("power", num("2"), num("3")), num("2")); },
          KESTRANE_TYPE_FLOAT8},
         {"standard unary minus", [] { return op("uminus", num("1")); }, KESTRANE_TYPE_INT8},

@@ -133,6 +133,48 @@ TEST(Types, OtherOperatorRules) {
     }
 }
 
+// Integer literals are int4 within 32 bits, a minus sign reaching one
+// further, int8 within 64 bits and numeric beyond; leading zeros count for
+// nothing.
+TEST(Types, IntegerLiteralTypes) {
+    const struct {
+        const char* digits;
+        bool negative;
+        int type;
+    } cases[] = {
+        {"7", false, INT4},
+        {"0000002147483647", false, INT4},
+        {"2147483647", false, INT4},
+        {"2147483648", false, INT8},
+        {"2147483648", true, INT4},
+        {"2147483649", true, INT8},
+        {"9223372036854775807", false, INT8},
+        {"9223372036854775808", false, 0},
+        {"9223372036854775808", true, INT8},
+        {"10000000000000000000", true, 0},
+        {"", false, 0},
+        {"1.5", false, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kestrane::integer_literal_type(c.digits, c.negative), c.type) << (c.negative ? "-" : "") << c.digits;
+}
+
+// Two values taken together (CASE, coalesce) as PostgreSQL unites them.
+TEST(Types, CommonTypes) {
+    constexpr int SERIAL = 2, DECIMAL = 10, SERIAL4 = 13;
+    const struct {
+        int type1, type2, common;
+    } cases[] = {
+        {INT2, INT2, INT2},          {INT2, INT4, INT4},     {SERIAL4, INT2, INT4},  {INT4, SERIAL, INT8},
+        {INT8, DECIMAL, DECIMAL},    {DECIMAL, FLOAT, FLOAT}, {FLOAT, FLOAT8, FLOAT8}, {INT2, FLOAT8, FLOAT8},
+        {DATE, TIMESTAMP, TIMESTAMP}, {TIMESTAMP, DATE, TIMESTAMP}, {DATE, TIMESTAMPZ, TIMESTAMPZ},
+        {TIME, TIMEZ, TIMEZ},        {VARCHAR, VARCHAR, VARCHAR}, {VARCHAR, TEXT, 0}, {INT4, TEXT, 0},
+        {DATE, TIME, 0},             {BOOL, INT4, 0},        {0, INT4, 0},           {INTERVAL, INTERVAL, INTERVAL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kestrane::common_type(c.type1, c.type2), c.common) << c.type1 << ", " << c.type2;
+}
+
 // Hand-built call nodes for the function rules that read their arguments.
 class FunctionRules : public ::testing::Test {
 protected:
