@@ -309,5 +309,116 @@ TEST_F(ServerLetterCase, PatternsOverTheFixtureTexts) {
                 << expected.rows[r][c].value_or("NULL") << ", MariaDB " << got.rows[r][c].value_or("NULL");
 }
 
+/* ---- to_char formats ----------------------------------------------------------------------- */
+
+/* The pieces of a format. Patterns that MySQL writes exactly, in the cases
+ * PostgreSQL reads them; patterns it cannot write, which the translation
+ * refuses; and plain text: characters that begin no pattern (nor, after a
+ * pattern, a suffix), quoted text with its escapes, a prefix before plain
+ * text (which drops it). The patterns that MySQL writes only nearly (Month
+ * padded, A.M., IY, FMYY, FMYYYY and FMIYYY before the year 1000, a suffix
+ * other than FMDDth's th) are declared limits and left out, and so is I,
+ * which before a Y would make IY. */
+const std::vector<std::string> kExactPatterns = {
+    "YYYY",    "yyyy",    "YY",     "yy",     "MM",     "mm",     "DD",     "dd",     "DDD",    "ddd",
+    "HH",      "hh",      "HH12",   "hh12",   "HH24",   "hh24",   "MI",     "mi",     "SS",     "ss",
+    "US",      "us",      "FF6",    "ff6",    "AM",     "PM",     "IYYY",   "iyyy",   "IW",     "iw",
+    "Mon",     "Dy",      "FMMonth", "fmMonth", "TMMonth", "tmMonth", "FMDay", "TMDay", "tmDay", "FMMon",
+    "TMDy",    "FMDD",    "fmdd",   "FMMM",   "fmmm",   "FMHH24", "fmhh24", "FMHH12", "FMHH",   "FMDDth",
+    "fmddth",  "FX",      "fx",     "FMUS",   "FMFF6",  "TMDD",   "tmMM",   "DDSP",
+    "FMAM",    "HH24SP",
+};
+const std::vector<std::string> kRefusedPatterns = {
+    "MONTH", "month", "MON",  "mon",   "DAY",   "day",  "Day",  "DY",    "dy",    "D",     "d",    "ID",
+    "IDDD",  "W",     "WW",   "ww",    "CC",    "cc",   "J",    "Q",     "q",     "RM",    "rm",   "TZ",
+    "tz",    "OF",    "TZH",  "tzm",   "MS",    "ms",   "SSSS", "sssss", "FF1",   "ff3",   "FF5",  "Y,YYY",
+    "YYY",   "yyy",   "Y",    "IYY",   "am",    "pm",   "a.m.", "AD",    "bc",    "FMMI",  "FMSS", "FMDDD",
+    "FMIW",  "fmmi",
+};
+const std::vector<std::string> kPlainText = {"-", ":", " ", "/", ".", ",", "2", "0", "e", "k", "l", "x",
+                                             "G", "V", "é", "%", "\\", "\\\"", "(", "!", "'"};
+const std::vector<std::string> kQuotedText = {
+    "\"Day \"",      "\"YYYY\"",    "\"at\"",  "\"50%\"",    "\"\"",          "\"a\\\"b\"",
+    "\"c:\\\\d\"",   "\"Today's\"", "\"é\"",   "\"\\Month\"", "\"th\"",       "\"%Y\"",
+};
+
+std::string random_format(std::mt19937& random) {
+    std::string format;
+    const int pieces = 1 + static_cast<int>(random() % 6);
+    for (int p = 0; p < pieces; ++p) {
+        const unsigned roll = random() % 20;
+        if (roll < 9)
+            format += kExactPatterns[random() % kExactPatterns.size()];
+        else if (roll < 10)
+            format += kRefusedPatterns[random() % kRefusedPatterns.size()];
+        else if (roll < 16)
+            format += kPlainText[random() % kPlainText.size()];
+        else if (roll < 18)
+            format += kQuotedText[random() % kQuotedText.size()];
+        else if (roll < 19)
+            format += std::string(random() % 2 == 0 ? "FM" : "tm") + kPlainText[random() % 12];
+        else
+            format += "FX";
+    }
+    /* At times a double quote that nothing closes: the rest is its text. */
+    if (random() % 12 == 0) format += "\"" + kExactPatterns[random() % kExactPatterns.size()];
+    return format;
+}
+
+/* The values a format is applied to: the fixture's dates, timestamps and
+ * times (PostgreSQL formats a time as the interval it is). */
+struct formatted_value {
+    const char* expression;
+};
+constexpr formatted_value kFormattedValues[] = {
+    {"CAST(d AS date)"}, {"CAST(ts AS timestamp)"}, {"CAST(tm AS time)"}, {"DATE '0999-02-03'"},
+};
+
+TEST_F(ServerLetterCase, ToCharFormatsWriteWhatPostgresqlWrites) {
+    std::mt19937 random(20240229);
+    std::size_t refused = 0;
+    for (const formatted_value& value : kFormattedValues) {
+        /* Each format alone is translated or refused as unwritable; the
+         * translated ones are then asked together, as a row per value. */
+        std::vector<std::string> formats;
+        for (int f = 0; f < 250; ++f) {
+            const std::string format = random_format(random);
+            const std::string call = std::string("to_char(") + value.expression + ", " + input_literal(format) + ")";
+            int code = 0, detail = 0;
+            if (mysql_text("SELECT " + call + " FROM times", code, &detail)) {
+                formats.push_back(format);
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(code, -3) << call;
+            EXPECT_EQ(detail, -39) << call;
+        }
+        ASSERT_GT(formats.size(), 60u) << value.expression;
+        std::string input = "SELECT id", meaning = "SELECT id";
+        for (const std::string& format : formats) {
+            input += std::string(", to_char(") + value.expression + ", " + input_literal(format) + ")";
+            meaning += std::string(", to_char(") + value.expression + ", " + postgresql_literal(format) + ")";
+        }
+        input += " FROM times ORDER BY id";
+        meaning += " FROM times ORDER BY id";
+        int code = 0;
+        const std::optional<std::string> text = mysql_text(input, code);
+        ASSERT_TRUE(text.has_value()) << "refused (" << code << ")";
+        const Outcome expected = run_postgresql(servers, meaning + ";\n");
+        ASSERT_TRUE(expected.ok) << expected.error;
+        const Outcome got = run_mariadb(servers, *text + ";\n");
+        ASSERT_TRUE(got.ok) << got.error;
+        ASSERT_EQ(expected.rows.size(), got.rows.size());
+        for (std::size_t r = 0; r < expected.rows.size(); ++r)
+            for (std::size_t f = 0; f < formats.size(); ++f)
+                /* texts compare as they are: 01 is not 1 */
+                EXPECT_EQ(expected.rows[r][f + 1], got.rows[r][f + 1])
+                    << value.expression << ", row " << r + 1 << ", format " << formats[f] << ": PostgreSQL '"
+                    << expected.rows[r][f + 1].value_or("NULL") << "', MariaDB '"
+                    << got.rows[r][f + 1].value_or("NULL") << "'";
+    }
+    EXPECT_GT(refused, 100u) << "the generator should write unwritable patterns too";
+}
+
 }  // namespace
 }  // namespace kestrane_servers
