@@ -82,8 +82,8 @@ kestrane::MysqlDateFormat walk(const std::string& format) {
     for (const date_format_node* node = nodes; node != nullptr; node = node->next) {
         if (node->prefix != 0 && node->prefix != KESTRANE_DATE_FORMAT_FM && node->prefix != KESTRANE_DATE_FORMAT_TM)
             broken("bad prefix", format);
-        if (node->suffix != 0 && (node->format <= KESTRANE_DATE_FORMAT_LITERAL || node->format >= KESTRANE_DATE_FORMAT_FM))
-            broken("a suffix after no pattern", format);
+        const bool pattern = node->format > KESTRANE_DATE_FORMAT_LITERAL && node->format < KESTRANE_DATE_FORMAT_FM;
+        if (node->suffix != 0 && !pattern) broken("a suffix after no pattern", format);
         if (node->suffix != 0 && node->suffix != KESTRANE_DATE_FORMAT_TH_UPPER &&
             node->suffix != KESTRANE_DATE_FORMAT_TH_LOWER && node->suffix != KESTRANE_DATE_FORMAT_SP)
             broken("bad suffix", format);

@@ -256,31 +256,30 @@ struct fixed_rewrite {
  */
 #define KESTRANE_MYSQL_LOWERED(operand) \
     "LOWER(CONVERT(" operand " USING utf8mb4) COLLATE utf8mb4_uca1400_ai_ci) COLLATE utf8mb4_bin"
-#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                         \
-    X(square_root, 1, "SQRT($1)", like_escape::none, false, always<KESTRANE_TYPE_FLOAT8>)                                     \
-    X(cubic_root, 1, mysql::cube_root_form, like_escape::none, false, always<KESTRANE_TYPE_FLOAT8>)                           \
-    X(power, 2, "POWER($1, $2)", like_escape::none, false, kestrane_get_result_type_add)                                      \
-    X(abs, 1, "ABS($1)", like_escape::none, false, first_operand)                                                             \
-    X(concatenate, 2, "CONCAT($1, $2)", like_escape::none, true, always<KESTRANE_TYPE_VARCHAR>)                               \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", like_escape::none, false,        \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", like_escape::as_typed, false,             \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", like_escape::as_typed, false,     \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(ilike, 2, KESTRANE_MYSQL_LOWERED("$1") " LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered, false,     \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_ilike, 2,                                                                                               \
-      KESTRANE_MYSQL_LOWERED("$1") " NOT LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered, false, \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(regex, 2, "CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONVERT($2 USING utf8mb4)", like_escape::none, \
-      false, always<KESTRANE_TYPE_BOOL>)                                                                          \
+#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                          \
+    X(square_root, 1, "SQRT($1)", like_escape::none, false, always<KESTRANE_TYPE_FLOAT8>)                          \
+    X(cubic_root, 1, mysql::cube_root_form, like_escape::none, false, always<KESTRANE_TYPE_FLOAT8>)                \
+    X(power, 2, "POWER($1, $2)", like_escape::none, false, kestrane_get_result_type_add)                           \
+    X(abs, 1, "ABS($1)", like_escape::none, false, first_operand)                                                  \
+    X(concatenate, 2, "CONCAT($1, $2)", like_escape::none, true, always<KESTRANE_TYPE_VARCHAR>)                    \
+    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", like_escape::none,    \
+      false, always<KESTRANE_TYPE_BOOL>)                                                                           \
+    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", like_escape::as_typed, false,              \
+      always<KESTRANE_TYPE_BOOL>)                                                                                  \
+    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", like_escape::as_typed, false,      \
+      always<KESTRANE_TYPE_BOOL>)                                                                                  \
+    X(ilike, 2, KESTRANE_MYSQL_LOWERED("$1") " LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered, false,   \
+      always<KESTRANE_TYPE_BOOL>)                                                                                  \
+    X(not_ilike, 2, KESTRANE_MYSQL_LOWERED("$1") " NOT LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered,  \
+      false, always<KESTRANE_TYPE_BOOL>)                                                                           \
+    X(regex, 2, "CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONVERT($2 USING utf8mb4)",                  \
+      like_escape::none, false, always<KESTRANE_TYPE_BOOL>)                                                        \
     X(iregex, 2, "CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONCAT('(?i)', CONVERT($2 USING utf8mb4))", \
-      like_escape::none, false, always<KESTRANE_TYPE_BOOL>)                                                       \
+      like_escape::none, false, always<KESTRANE_TYPE_BOOL>)                                                        \
     X(not_regex, 2, "NOT (CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONVERT($2 USING utf8mb4))",        \
-      like_escape::none, false, always<KESTRANE_TYPE_BOOL>)                                                       \
-    X(not_iregex, 2,                                                                                              \
-      "NOT (CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONCAT('(?i)', CONVERT($2 USING utf8mb4)))",     \
+      like_escape::none, false, always<KESTRANE_TYPE_BOOL>)                                                        \
+    X(not_iregex, 2,                                                                                               \
+      "NOT (CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONCAT('(?i)', CONVERT($2 USING utf8mb4)))",      \
       like_escape::none, false, always<KESTRANE_TYPE_BOOL>)
 
 #define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, words, type) \
@@ -315,8 +314,8 @@ bool open_fixed(builder* self, level& at, slot_result& result) {
 /* The number of characters of a UTF-8 text: its bytes but the ones that
  * continue a character. */
 std::size_t utf8_length(std::string_view value) {
-    return static_cast<std::size_t>(
-        std::count_if(value.begin(), value.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(value.begin(), value.end(), starts_character));
 }
 
 /* A pattern `pattern` written into a form that takes it first as
