@@ -12,7 +12,8 @@
 // the nodes agrees with the library's own format writer; and, once the
 // mysql builder translates to_char (an empty format then gives
 // DATE_FORMAT(<date>, '')), a format whose every element has a MySQL form
-// translates to that prefix, a literal body and "')", and any other fails
+// translates to that prefix, a literal body and "')" (or to the empty text
+// when it writes nothing), and any other fails
 // with -3 and the detailed code -39. Read as MySQL reads a literal, the body
 // must end only at its closing quote and hold exactly what the walk over
 // the format's nodes wrote.
@@ -66,7 +67,7 @@ bool mysql_reading(const std::string& body, std::string& read) {
 
 bool valid_element(int format) {
     return (format >= 1 && format <= 255) || format == KESTRANE_DATE_FORMAT_LITERAL ||
-           (format >= KESTRANE_DATE_FORMAT_HH && format <= KESTRANE_DATE_FORMAT_TZ_LOWER && format != 1009 &&
+           (format >= KESTRANE_DATE_FORMAT_HH && format <= KESTRANE_DATE_FORMAT_TZM && format != 1009 &&
             format != 1011 && format != 1022 && format != 1024);
 }
 
@@ -79,8 +80,10 @@ kestrane::MysqlDateFormat walk(const std::string& format) {
     if (kestrane_date_format != nullptr || kestrane_format_string != nullptr)
         broken("date-format state left behind", format);
     for (const date_format_node* node = nodes; node != nullptr; node = node->next) {
-        if (node->prefix != 0 && node->prefix != KESTRANE_DATE_FORMAT_FM && node->prefix != KESTRANE_DATE_FORMAT_FX)
+        if (node->prefix != 0 && node->prefix != KESTRANE_DATE_FORMAT_FM && node->prefix != KESTRANE_DATE_FORMAT_TM)
             broken("bad prefix", format);
+        const bool pattern = node->format > KESTRANE_DATE_FORMAT_LITERAL && node->format < KESTRANE_DATE_FORMAT_FM;
+        if (node->suffix != 0 && !pattern) broken("a suffix after no pattern", format);
         if (node->suffix != 0 && node->suffix != KESTRANE_DATE_FORMAT_TH_UPPER &&
             node->suffix != KESTRANE_DATE_FORMAT_TH_LOWER && node->suffix != KESTRANE_DATE_FORMAT_SP)
             broken("bad suffix", format);
@@ -157,6 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!expected.complete) {
         if (outcome.code != -3 || kestrane_get_detailed_error_code() != -39)
             broken("an element without MySQL form did not fail with -39", format);
+        return 0;
+    }
+    /* A format that writes nothing gives the empty text, not DATE_FORMAT's
+     * NULL for an empty format. */
+    if (expected_text.empty() && !format.empty()) {
+        if (outcome.code != 0 || outcome.text != "SELECT LEFT(DATE_FORMAT(CAST('2000-01-01' AS DATE), '%H'), 0)")
+            broken("a format that writes nothing is not the empty text", format);
         return 0;
     }
     const std::string tail = "')";

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "kestrane_alloc.h"
-#include "kestrane_strings_tools.h"
 
 extern "C" {
 
@@ -36,7 +35,29 @@ bool is_suffix(int token) {
            token == KESTRANE_DATE_FORMAT_SP;
 }
 
-bool is_prefix(int token) { return token == KESTRANE_DATE_FORMAT_FM || token == KESTRANE_DATE_FORMAT_FX; }
+bool is_prefix(int token) { return token == KESTRANE_DATE_FORMAT_FM || token == KESTRANE_DATE_FORMAT_TM; }
+
+bool is_pattern(int token) { return token > KESTRANE_DATE_FORMAT_LITERAL && token < KESTRANE_DATE_FORMAT_FM; }
+
+/*
+ * The text that a quoted literal, as the tokenizer matched it, stands for:
+ * what follows its opening double quote up to the closing one, or to the
+ * end of the format when none closes it, each backslash taken out and the
+ * character after it kept (a backslash at the very end stands for itself).
+ * A new heap text.
+ */
+char* quoted_text(const char* matched) {
+    const std::size_t length = std::strlen(matched);
+    char* text = static_cast<char*>(kestrane::checked_malloc(length + 1));
+    std::size_t written = 0;
+    for (std::size_t at = 1; at < length; ++at) {
+        if (matched[at] == '"') break;
+        if (matched[at] == '\\' && at + 1 < length) ++at;
+        text[written++] = matched[at];
+    }
+    text[written] = '\0';
+    return text;
+}
 
 /* The list under construction: its first node and, for appending and for
  * binding, its last one. */
@@ -104,16 +125,18 @@ kestrane::parsed_date_format kestrane::parse_date_format(const char* string) {
         if (token == KESTRANE_DATE_FORMAT_LITERAL) {
             date_format_node* node = nodes.append();
             node->format = token;
-            node->string = kestrane_extract_string_free(kestrane_format_string, 1, 1);
+            node->string = quoted_text(kestrane_format_string);
+            std::free(kestrane_format_string);
             kestrane_format_string = nullptr;
         } else if (is_suffix(token)) {
-            /* A suffix qualifies the element before it; with none it has
-             * nothing to qualify and is dropped. */
+            /* The tokenizer reads a suffix right after a pattern only. */
             if (nodes.last() != nullptr) nodes.last()->suffix = token;
         } else if (is_prefix(token)) {
             nodes.append()->prefix = token;
-        } else if (nodes.last() != nullptr && nodes.last()->format == 0) {
-            /* A prefix binds to the element right after it. */
+        } else if (is_pattern(token) && nodes.last() != nullptr && nodes.last()->prefix != 0 &&
+                   nodes.last()->format == 0) {
+            /* A prefix qualifies the pattern right after it; before
+             * anything else it stays a node that writes nothing. */
             nodes.last()->format = token;
         } else {
             nodes.append()->format = token;

@@ -19,7 +19,9 @@ extern "C" {
 /*
  * Token codes of the date-format tokenizer. Every other code it returns is
  * the byte value (1 to 255) of one plain character. The codes 1009, 1011,
- * 1022 and 1024 are never produced.
+ * 1022, 1024 and 1102 are never produced. A pattern written in upper and
+ * in lower case alike (HH24 and hh24) has one code; the comments name the
+ * upper-case forms.
  */
 typedef int date_format_token;
 
@@ -35,7 +37,7 @@ enum {
     KESTRANE_DATE_FORMAT_SS = 1004,
     KESTRANE_DATE_FORMAT_MS = 1005,
     KESTRANE_DATE_FORMAT_US = 1006,
-    KESTRANE_DATE_FORMAT_SSSS = 1007,
+    KESTRANE_DATE_FORMAT_SSSS = 1007, /* SSSS, SSSSS */
     KESTRANE_DATE_FORMAT_AM_UPPER = 1008, /* AM, PM, A.M., P.M. */
     KESTRANE_DATE_FORMAT_AM_LOWER = 1010, /* am, pm, a.m., p.m. */
     KESTRANE_DATE_FORMAT_Y_YYY = 1012,    /* Y,YYY */
@@ -75,8 +77,21 @@ enum {
     KESTRANE_DATE_FORMAT_RM_LOWER = 1048,
     KESTRANE_DATE_FORMAT_TZ_UPPER = 1049,
     KESTRANE_DATE_FORMAT_TZ_LOWER = 1050,
-    KESTRANE_DATE_FORMAT_FM = 1101, /* prefixes */
-    KESTRANE_DATE_FORMAT_FX = 1102,
+    KESTRANE_DATE_FORMAT_FX = 1051, /* fixed format: writes nothing */
+    KESTRANE_DATE_FORMAT_FF1 = 1052, /* FF1 to FF6: tenths of a second to
+                                        microseconds */
+    KESTRANE_DATE_FORMAT_FF2 = 1053,
+    KESTRANE_DATE_FORMAT_FF3 = 1054,
+    KESTRANE_DATE_FORMAT_FF4 = 1055,
+    KESTRANE_DATE_FORMAT_FF5 = 1056,
+    KESTRANE_DATE_FORMAT_FF6 = 1057,
+    KESTRANE_DATE_FORMAT_ID = 1058,
+    KESTRANE_DATE_FORMAT_IDDD = 1059,
+    KESTRANE_DATE_FORMAT_OF = 1060,
+    KESTRANE_DATE_FORMAT_TZH = 1061,
+    KESTRANE_DATE_FORMAT_TZM = 1062,
+    KESTRANE_DATE_FORMAT_FM = 1101, /* prefixes: fill mode, */
+    KESTRANE_DATE_FORMAT_TM = 1103, /* translation mode */
     KESTRANE_DATE_FORMAT_TH_UPPER = 1201, /* suffixes */
     KESTRANE_DATE_FORMAT_TH_LOWER = 1202,
     KESTRANE_DATE_FORMAT_SP = 1203
@@ -84,22 +99,23 @@ enum {
 
 /* One element of a parsed format. */
 typedef struct date_format_node {
-    int prefix; /* 0, FM (1101) or FX (1102) */
-    int format; /* 0 while a prefix waits for its element; 1000 for a quoted
-                   literal; a pattern code (1001 to 1050); or the byte of a
-                   plain character */
-    int suffix; /* 0, or the last of TH (1201), th (1202), SP (1203) that
-                   followed the element */
-    char* string; /* for a quoted literal its text without the double
-                     quotes, owned by the node; NULL otherwise */
+    int prefix; /* 0, FM (1101) or TM (1103) */
+    int format; /* 0 for a prefix that no pattern followed (it writes
+                   nothing); 1000 for a quoted literal; a pattern code
+                   (1001 to 1062); or the byte of a plain character */
+    int suffix; /* 0, or the suffix right after the pattern: TH (1201),
+                   th (1202) or SP (1203) */
+    char* string; /* for a quoted literal the text it stands for (without
+                     its double quotes and escapes), owned by the node;
+                     NULL otherwise */
     struct date_format_node* next;
 } date_format_node;
 
 /* The tokenizer's input while a format is being parsed; NULL otherwise. */
 extern parse_data* kestrane_date_format;
 
-/* The quoted literal that the tokenizer matched last, double quotes
- * included, a heap text. The parser takes it over as soon as the tokenizer
+/* The quoted literal that the tokenizer matched last as it stands in the
+ * format (its double quotes and backslashes included), a heap text. The parser takes it over as soon as the tokenizer
  * returns 1000; NULL at any other time. */
 extern char* kestrane_format_string;
 
@@ -129,8 +145,8 @@ void kestrane_date_format_node_free(date_format_node* node);
 
 /* Parses `string`, a format without its SQL quotes (the caller keeps it),
  * into a new list that the caller frees with kestrane_date_format_node_free.
- * NULL when the format yields no node (an empty format, or one made of line
- * breaks and suffixes only), and when it cannot be read: longer than
+ * NULL when the format yields no node (an empty format), and when it cannot
+ * be read: longer than
  * KESTRANE_MAX_QUERY_LENGTH, or the tokenizer failed. */
 date_format_node* kestrane_date_format_parse(const char* string);
 

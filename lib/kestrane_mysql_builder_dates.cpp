@@ -273,10 +273,16 @@ build_result* kestrane_function_to_char_mysql_builder(builder* self, node_functi
     kestrane::checked_string pattern;
     if (format.present() && format_literal->string != nullptr)
         pattern = kestrane::literal_value(format_literal->string);
-    const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.c_str());
+    const bool time_of_day = value_type == KESTRANE_TYPE_TIME || value_type == KESTRANE_TYPE_TIMEZ;
+    const kestrane::MysqlDateFormat converted = kestrane::mysql_date_format_text(pattern.c_str(), time_of_day);
     text pieces = kestrane::mysql_literal_body(text::adopt(converted.text).view());
     if (!converted.complete || pattern.find('\0') != kestrane::checked_string::npos)
         mysql::mark_failed(result, detailed::to_char_format);
+    /* A format that writes nothing (FX, a prefix alone, "") still gives
+     * the empty text where MySQL's DATE_FORMAT would give NULL; only an
+     * empty format gives NULL, to both. */
+    else if (!pieces.filled() && !pattern.empty())
+        return result.finish("LEFT(DATE_FORMAT(" + std::move(value) + ", '%H'), 0)");
     return result.finish("DATE_FORMAT(" + std::move(value) + ", '" + std::move(pieces) + "')");
 }
 

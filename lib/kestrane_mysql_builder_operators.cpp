@@ -19,6 +19,7 @@
 #include "kestrane_mysql_internal.h"
 #include "kestrane_render_binding.h"
 #include "kestrane_render_spine.h"
+#include "kestrane_string_literals.h"
 #include "kestrane_text.h"
 #include "kestrane_tree_shape.h"
 #include "kestrane_types.h"
@@ -247,6 +248,13 @@ int first_operand(int type, int) { return type; }
 
 /* ---- fixed rewrites ---------------------------------------------------------- */
 
+/* What a rewrite does with the ESCAPE part of the LIKE family. */
+enum class like_escape : std::uint8_t {
+    none,     /* the operator has none */
+    as_typed, /* it follows the form after a blank (see like_escape_part) */
+    lowered,  /* likewise, for a form that lowers the pattern's letters */
+};
+
 /* What a rewrite makes of a boolean among its operands. */
 enum class booleans : std::uint8_t {
     as_is,
@@ -257,7 +265,7 @@ enum class booleans : std::uint8_t {
 struct fixed_rewrite {
     int operands; /* 1: x alone, 2: a and b, both required */
     std::string_view form;
-    bool escape; /* the LIKE family: the ESCAPE part follows after a blank */
+    like_escape escape;
     booleans reading;
     type_rule type;
 };
@@ -266,41 +274,49 @@ struct fixed_rewrite {
  * Operator, operands, MySQL form, ESCAPE, booleans, result type. || takes
  * a boolean as its text, true or false, where MySQL's CONCAT would write
  * the number it is; IS DISTINCT FROM compares a boolean with the boolean
- * a string literal spells, as the comparisons do. MySQL's LIKE
- * ignores case, so ILIKE becomes the plain LIKE, and the case-sensitive
- * LIKE compares in a binary collation of the characters: the pattern
- * converted to utf8mb4 (a text of any character set, a number) and
- * collated as every text of this builder (KESTRANE_MYSQL_TEXT_COLLATION),
- * which the other operand then takes too, or already has. A BINARY
- * pattern would compare bytes instead, and its _ would match one byte of
- * a letter that takes two. REGEXP ignores case as LIKE does. An operand
- * in a binary collation (a value cast to a text) would make the plain
- * LIKE and REGEXP keep letter case, so the case-insensitive ones take both
- * operands in their character set's own collation first. IS DISTINCT
- * FROM treats two NULLs as equal and one NULL as different.
+ * a string literal spells, as the comparisons do. The operators of the
+ * LIKE family and the regular expressions compare characters, never bytes
+ * (a BINARY operand would let _ or . match half a letter), so their
+ * operands are taken as characters, utf8mb4, and compared in a binary
+ * collation, where no two letters are equal: MySQL's own collation would
+ * ignore letter case and accents alike. The case-sensitive LIKE collates
+ * its pattern as every text of this builder (KESTRANE_MYSQL_TEXT_COLLATION),
+ * which the other operand then takes too, or already has. PostgreSQL's
+ * ILIKE compares the lower-case forms of both operands as its locale
+ * lowers them, which is what LOWER writes in the UCA 14 collations (the
+ * older ones leave many letters, such as ẞ, as they are); the lowered
+ * texts are then compared in the binary collation. PostgreSQL's ~* lets a
+ * letter of the pattern match its upper- and lower-case forms, as the
+ * regular expression's own option (?i) does. IS DISTINCT FROM treats two
+ * NULLs as equal and one NULL as different.
  */
-#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                         \
-    X(square_root, 1, "SQRT($1)", false, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                           \
-    X(cubic_root, 1, mysql::cube_root_form, false, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                 \
-    X(power, 2, "POWER($1, $2)", false, booleans::as_is, kestrane_get_result_type_add)                            \
-    X(abs, 1, "ABS($1)", false, booleans::as_is, first_operand)                                                   \
-    X(concatenate, 2, "CONCAT($1, $2)", false, booleans::as_words, always<KESTRANE_TYPE_VARCHAR>)                 \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false,               \
-      booleans::literals_read, always<KESTRANE_TYPE_BOOL>)                                                        \
-    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, true, booleans::as_is,         \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, true, booleans::as_is, \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(ilike, 2, "CONVERT($1 USING utf8mb4) LIKE CONVERT($2 USING utf8mb4)", true, booleans::as_is,                \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_ilike, 2, "CONVERT($1 USING utf8mb4) NOT LIKE CONVERT($2 USING utf8mb4)", true, booleans::as_is,        \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(regex, 2, "BINARY ($1) REGEXP $2", false, booleans::as_is, always<KESTRANE_TYPE_BOOL>)                      \
-    X(iregex, 2, "CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4)", false, booleans::as_is,            \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
-    X(not_regex, 2, "NOT (BINARY ($1) REGEXP $2)", false, booleans::as_is, always<KESTRANE_TYPE_BOOL>)            \
-    X(not_iregex, 2, "NOT (CONVERT($1 USING utf8mb4) REGEXP CONVERT($2 USING utf8mb4))", false, booleans::as_is,  \
-      always<KESTRANE_TYPE_BOOL>)
+#define KESTRANE_MYSQL_LOWERED(operand) \
+    "LOWER(CONVERT(" operand " USING utf8mb4) COLLATE utf8mb4_uca1400_ai_ci) COLLATE utf8mb4_bin"
+#define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                          \
+    X(square_root, 1, "SQRT($1)", like_escape::none, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                \
+    X(cubic_root, 1, mysql::cube_root_form, like_escape::none, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)      \
+    X(power, 2, "POWER($1, $2)", like_escape::none, booleans::as_is, kestrane_get_result_type_add)                 \
+    X(abs, 1, "ABS($1)", like_escape::none, booleans::as_is, first_operand)                                        \
+    X(concatenate, 2, "CONCAT($1, $2)", like_escape::none, booleans::as_words, always<KESTRANE_TYPE_VARCHAR>)      \
+    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", like_escape::none,    \
+      booleans::literals_read, always<KESTRANE_TYPE_BOOL>)                                                         \
+    X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, like_escape::as_typed,          \
+      booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                                                 \
+    X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, like_escape::as_typed,  \
+      booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                                                 \
+    X(ilike, 2, KESTRANE_MYSQL_LOWERED("$1") " LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered,          \
+      booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                                                 \
+    X(not_ilike, 2, KESTRANE_MYSQL_LOWERED("$1") " NOT LIKE " KESTRANE_MYSQL_LOWERED("$2"), like_escape::lowered,  \
+      booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                                                 \
+    X(regex, 2, "CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONVERT($2 USING utf8mb4)",                  \
+      like_escape::none, booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                              \
+    X(iregex, 2, "CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONCAT('(?i)', CONVERT($2 USING utf8mb4))", \
+      like_escape::none, booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                              \
+    X(not_regex, 2, "NOT (CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONVERT($2 USING utf8mb4))",        \
+      like_escape::none, booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                              \
+    X(not_iregex, 2,                                                                                               \
+      "NOT (CONVERT($1 USING utf8mb4) COLLATE utf8mb4_bin REGEXP CONCAT('(?i)', CONVERT($2 USING utf8mb4)))",      \
+      like_escape::none, booleans::as_is, always<KESTRANE_TYPE_BOOL>)
 
 #define KESTRANE_MYSQL_FIXED_ROW(op, operands, form, escape, reading, type) \
     constexpr fixed_rewrite kFixed_##op{operands, form, escape, reading, type};
@@ -331,10 +347,73 @@ bool open_fixed(builder* self, level& at, slot_result& result) {
     return open_operands(self, at, result, static_cast<const fixed_rewrite*>(at.row)->operands);
 }
 
+/* The number of characters of a UTF-8 text: its bytes but the ones that
+ * continue a character. */
+std::size_t utf8_length(std::string_view value) {
+    const auto starts_character = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    return static_cast<std::size_t>(std::count_if(value.begin(), value.end(), starts_character));
+}
+
+/* A pattern `pattern` written into a form that takes it first as
+ * characters, `head` before it and `tail` after it; a call binds as an
+ * atom. */
+void wrap_pattern(text& pattern, std::string_view head, std::string_view tail) {
+    pattern.prepend(head).append(tail);
+    pattern.bind(kestrane::binding{});
+}
+
+/*
+ * The ESCAPE part of a LIKE as MySQL needs it, to follow the form after a
+ * blank (absent when none is written); the pattern's text may change with
+ * it.
+ *
+ * An empty escape means that the pattern has no escape character, where
+ * MySQL takes its default, the backslash: each backslash of the pattern
+ * is doubled instead, so that it stands for itself. A case-insensitive
+ * LIKE lowers its pattern, and PostgreSQL finds the escape characters
+ * before that: lowering could turn another letter into the escape
+ * character (X into x), or the escape character into another letter. And
+ * MySQL's LIKE in a binary collation misses an escape character of more
+ * than one byte. So an escape character beyond ASCII, and for a
+ * case-insensitive LIKE a letter, is turned into the backslash in the
+ * pattern itself (before it is lowered). The escape character escaped by
+ * itself is put aside first (as NUL, which no text of PostgreSQL holds);
+ * every escape character left escapes the character after it. Then the
+ * pattern's backslashes are doubled, so that each stands for itself; an
+ * escape character before a backslash is dropped (the backslash, doubled,
+ * is that character escaped); every other one becomes the backslash; and
+ * the ones put aside come back as the escape character escaped. A text of
+ * more than one character is no escape, to MySQL as to PostgreSQL.
+ */
+text like_escape_part(builder* self, slot_result& result, const fixed_rewrite& rewrite, node_escape* escape,
+                      text& pattern) {
+    text written = result.render(self, escape);
+    if (escape == nullptr || escape->string == nullptr || !written.present() || !pattern.present()) return written;
+    const kestrane::checked_string value = kestrane::literal_value(escape->string);
+    if (value.empty()) {
+        wrap_pattern(pattern, "REPLACE(CONVERT(", " USING utf8mb4), '\\\\', '\\\\\\\\')");
+        return text();
+    }
+    const bool ascii = value.size() == 1 && static_cast<unsigned char>(value[0]) < 0x80;
+    if ((ascii && (rewrite.escape != like_escape::lowered || !kestrane::ascii_letter(value[0]))) ||
+        utf8_length(value) != 1)
+        return written;
+    const text character = kestrane::mysql_literal_body(value);
+    text tail = text::copy(" USING utf8mb4), '");
+    tail.append(character.view()).append(character.view()).append("', CHAR(0 USING utf8mb4)), '\\\\', '\\\\\\\\'), '");
+    tail.append(character.view()).append("\\\\\\\\', '\\\\\\\\'), '").append(character.view());
+    tail.append("', '\\\\'), CHAR(0 USING utf8mb4), '\\\\").append(character.view()).append("')");
+    wrap_pattern(pattern, "REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CONVERT(", tail.view());
+    return text();
+}
+
 void close_fixed(builder* self, level& at, slot_result& result, text& inner, int inner_type) {
     const auto& rewrite = *static_cast<const fixed_rewrite*>(at.row);
     operand_pair operands = pair_up(self, at, result, inner_type, rewrite.operands == 2);
-    text escape = rewrite.escape ? result.render(self, at.node->escape) : text();
+    text escape = rewrite.escape == like_escape::none
+                      ? text()
+                      : like_escape_part(self, result, rewrite, at.node->escape,
+                                         operands.hole == 1 ? inner : operands.texts[1]);
     at.node->sql_type = rewrite.type(operands.types[0], operands.types[1]);
     if (rewrite.reading == booleans::literals_read && !read_boolean_literals(at, result, operands, inner)) return;
     for (std::size_t at_operand = 0; rewrite.reading == booleans::as_words && at_operand < 2; ++at_operand) {

@@ -13,10 +13,11 @@ extern "C" {
 #endif
 
 /* A new heap text with the MySQL format of one node, or NULL when its
- * element has no MySQL form. The FM prefix selects the unpadded specifiers;
- * FX and the suffixes change nothing, but for FMDDth (the day with its
- * ordinal suffix, %D). A prefix without element writes the
- * empty text, and a '%' (plain or inside a literal) is written "%%". */
+ * element has no MySQL form. The FM prefix selects the unpadded specifiers,
+ * and so does TM for the names of months and days; the suffixes change
+ * nothing, but for FMDDth (the day with its ordinal suffix, %D). FX and a
+ * prefix without element write the empty text, and a '%' (plain or inside
+ * a literal) is written "%%". */
 char* _kestrane_mysql_date_format(const date_format_node* node);
 
 #ifdef __cplusplus
@@ -34,9 +35,10 @@ struct MysqlDateFormat {
  * to_char format: the string that the format's SQL literal stands for, up
  * to its first NUL. The elements are written in order; at the first one
  * without a MySQL form the walk stops, `complete` is false and `text`
- * holds what the elements before it wrote.
+ * holds what the elements before it wrote. For a value that is a time of
+ * day (`time_of_day`), only the elements of a time of day have a form.
  */
-MysqlDateFormat mysql_date_format_text(const char* format);
+MysqlDateFormat mysql_date_format_text(const char* format, bool time_of_day = false);
 
 }  // namespace kestrane
 #endif

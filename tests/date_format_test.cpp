@@ -10,26 +10,36 @@
 namespace {
 
 // Every text that the tokenizer knows as a pattern, prefix or suffix, with
-// its code. The codes are written out as numbers on purpose: they are the
-// tokenizer's published interface.
+// its code: the patterns in every letter case that PostgreSQL reads. The
+// codes are written out as numbers on purpose: they are the tokenizer's
+// published interface.
 const struct {
     const char* text;
     int code;
 } kPatterns[] = {
-    {"HH", 1001},    {"HH12", 1001},  {"HH24", 1002},  {"MI", 1003},    {"SS", 1004},    {"MS", 1005},
-    {"US", 1006},    {"SSSS", 1007},  {"AM", 1008},    {"PM", 1008},    {"A.M.", 1008},  {"P.M.", 1008},
-    {"am", 1010},    {"pm", 1010},    {"a.m.", 1010},  {"p.m.", 1010},  {"Y,YYY", 1012}, {"YYYY", 1013},
-    {"YYY", 1014},   {"YY", 1015},    {"Y", 1016},     {"IYYY", 1017},  {"IYY", 1018},   {"IY", 1019},
-    {"I", 1020},     {"AD", 1021},    {"BC", 1021},    {"A.D.", 1021},  {"B.C.", 1021},  {"ad", 1023},
-    {"bc", 1023},    {"a.d.", 1023},  {"b.c.", 1023},  {"MONTH", 1025}, {"Month", 1026}, {"month", 1027},
-    {"MON", 1028},   {"Mon", 1029},   {"mon", 1030},   {"MM", 1031},    {"DAY", 1032},   {"Day", 1033},
-    {"day", 1034},   {"DY", 1035},    {"Dy", 1036},    {"dy", 1037},    {"DDD", 1038},   {"DD", 1039},
-    {"D", 1040},     {"W", 1041},     {"WW", 1042},    {"IW", 1043},    {"CC", 1044},    {"J", 1045},
-    {"Q", 1046},     {"RM", 1047},    {"rm", 1048},    {"TZ", 1049},    {"tz", 1050},    {"FM", 1101},
-    {"FX", 1102},    {"TH", 1201},    {"th", 1202},    {"SP", 1203},
+    {"HH", 1001},    {"HH12", 1001},  {"hh", 1001},    {"hh12", 1001},  {"HH24", 1002},  {"hh24", 1002},
+    {"MI", 1003},    {"mi", 1003},    {"SS", 1004},    {"ss", 1004},    {"MS", 1005},    {"ms", 1005},
+    {"US", 1006},    {"us", 1006},    {"SSSS", 1007},  {"ssss", 1007},  {"SSSSS", 1007}, {"sssss", 1007},
+    {"AM", 1008},    {"PM", 1008},    {"A.M.", 1008},  {"P.M.", 1008},  {"am", 1010},    {"pm", 1010},
+    {"a.m.", 1010},  {"p.m.", 1010},  {"Y,YYY", 1012}, {"y,yyy", 1012}, {"YYYY", 1013},  {"yyyy", 1013},
+    {"YYY", 1014},   {"yyy", 1014},   {"YY", 1015},    {"yy", 1015},    {"Y", 1016},     {"y", 1016},
+    {"IYYY", 1017},  {"iyyy", 1017},  {"IYY", 1018},   {"iyy", 1018},   {"IY", 1019},    {"iy", 1019},
+    {"I", 1020},     {"i", 1020},     {"AD", 1021},    {"BC", 1021},    {"A.D.", 1021},  {"B.C.", 1021},
+    {"ad", 1023},    {"bc", 1023},    {"a.d.", 1023},  {"b.c.", 1023},  {"MONTH", 1025}, {"Month", 1026},
+    {"month", 1027}, {"MON", 1028},   {"Mon", 1029},   {"mon", 1030},   {"MM", 1031},    {"mm", 1031},
+    {"DAY", 1032},   {"Day", 1033},   {"day", 1034},   {"DY", 1035},    {"Dy", 1036},    {"dy", 1037},
+    {"DDD", 1038},   {"ddd", 1038},   {"DD", 1039},    {"dd", 1039},    {"D", 1040},     {"d", 1040},
+    {"W", 1041},     {"w", 1041},     {"WW", 1042},    {"ww", 1042},    {"IW", 1043},    {"iw", 1043},
+    {"CC", 1044},    {"cc", 1044},    {"J", 1045},     {"j", 1045},     {"Q", 1046},     {"q", 1046},
+    {"RM", 1047},    {"rm", 1048},    {"TZ", 1049},    {"tz", 1050},    {"FX", 1051},    {"fx", 1051},
+    {"FF1", 1052},   {"ff1", 1052},   {"FF2", 1053},   {"FF3", 1054},   {"FF4", 1055},   {"FF5", 1056},
+    {"FF6", 1057},   {"ff6", 1057},   {"ID", 1058},    {"id", 1058},    {"IDDD", 1059},  {"iddd", 1059},
+    {"OF", 1060},    {"of", 1060},    {"TZH", 1061},   {"tzh", 1061},   {"TZM", 1062},   {"tzm", 1062},
+    {"FM", 1101},    {"fm", 1101},    {"TM", 1103},    {"tm", 1103},    {"TH", 1201},    {"th", 1202},
+    {"SP", 1203},
 };
 
-bool is_prefix(int code) { return code == 1101 || code == 1102; }
+bool is_prefix(int code) { return code == 1101 || code == 1103; }
 bool is_suffix(int code) { return code >= 1201 && code <= 1203; }
 
 struct Scan {
@@ -91,26 +101,51 @@ std::size_t length_of(const date_format_node* node) {
 
 // ---- tokenizer -----------------------------------------------------------
 
+// A suffix is one only right after a pattern; alone, its letters are plain
+// characters.
 TEST(DateFormatTokenizer, EveryPatternIsOneToken) {
     for (const auto& pattern : kPatterns) {
-        const Scan result = scan(pattern.text);
-        EXPECT_EQ(result.codes, std::vector<int>{pattern.code}) << pattern.text;
+        if (is_suffix(pattern.code)) {
+            EXPECT_EQ(scan(std::string("DD") + pattern.text).codes, (std::vector<int>{1039, pattern.code}))
+                << pattern.text;
+            EXPECT_EQ(scan(pattern.text).codes, (std::vector<int>{pattern.text[0], pattern.text[1]})) << pattern.text;
+            continue;
+        }
+        EXPECT_EQ(scan(pattern.text).codes, std::vector<int>{pattern.code}) << pattern.text;
     }
 }
 
-// A format of one byte: the one-letter patterns beat the plain-character
-// rule, and every other byte is its own code, the line break and bytes
+// No pattern is written in mixed case but the ones listed (Month, Mon, Day,
+// Dy): each other pattern with one letter's case changed is read as
+// something else.
+TEST(DateFormatTokenizer, MixedCaseIsNoPattern) {
+    const struct {
+        const char* format;
+        std::vector<int> codes;
+    } cases[] = {
+        {"Hh24", {'H', 'h', '2', '4'}}, {"hH24", {'h', 'H', '2', '4'}}, {"Mi", {'M', 1020}},
+        {"mI", {'m', 1020}},            {"Yyyy", {1016, 1014}},         {"Mm", {'M', 'm'}},
+        {"Dd", {1040, 1040}},           {"MOnth", {'M', 'O', 'n', 't', 'h'}}, {"DaY", {1040, 'a', 1016}},
+        {"Am", {'A', 'm'}},             {"Ss", {'S', 's'}},             {"Us", {'U', 's'}},
+        {"Tz", {'T', 'z'}},             {"Fm", {'F', 'm'}},             {"Th", {'T', 'h'}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scan(c.format).codes, c.codes) << "format '" << c.format << "'";
+}
+
+// A format of one byte: the one-letter patterns (in either case) beat the
+// plain-character rule, and every other byte is its own code, the line break and bytes
 // from 0x80 up included (as unsigned values).
 TEST(DateFormatTokenizer, EveryByteAloneIsAPatternOrItself) {
     for (int byte = 1; byte <= 255; ++byte) {
         std::vector<int> expected{byte};
         switch (byte) {
-            case 'I': expected = {1020}; break;
-            case 'Y': expected = {1016}; break;
-            case 'D': expected = {1040}; break;
-            case 'W': expected = {1041}; break;
-            case 'J': expected = {1045}; break;
-            case 'Q': expected = {1046}; break;
+            case 'I': case 'i': expected = {1020}; break;
+            case 'Y': case 'y': expected = {1016}; break;
+            case 'D': case 'd': expected = {1040}; break;
+            case 'W': case 'w': expected = {1041}; break;
+            case 'J': case 'j': expected = {1045}; break;
+            case 'Q': case 'q': expected = {1046}; break;
+            case '"': expected = {1000}; break;  // a literal never closed
         }
         EXPECT_EQ(scan(std::string(1, static_cast<char>(byte))).codes, expected) << "byte " << byte;
     }
@@ -124,7 +159,8 @@ TEST(DateFormatTokenizer, LongestMatchAndQuoting) {
     } cases[] = {
         // The longest pattern wins, the rest starts the next token.
         {"SSSS", {1007}, {}},
-        {"SSSSS", {1007, 'S'}, {}},
+        {"SSSSS", {1007}, {}},
+        {"SSSSSS", {1007, 'S'}, {}},
         {"HH24", {1002}, {}},
         {"HH12", {1001}, {}},
         {"HH2", {1001, '2'}, {}},
@@ -135,42 +171,68 @@ TEST(DateFormatTokenizer, LongestMatchAndQuoting) {
         {"YYYYY", {1013, 1016}, {}},
         {"IYYYY", {1017, 1016}, {}},
         {"IWW", {1043, 1041}, {}},
+        {"IDDD", {1059}, {}},
+        {"IDD", {1058, 1040}, {}},
         {"Y,YY", {1016, ',', 1015}, {}},
         {"Y,YYYY", {1012, 1016}, {}},
         {"Monday", {1029, 1034}, {}},
+        {"TZH", {1061}, {}},
+        {"FF67", {1057, '7'}, {}},
+        {"FF7", {'F', 'F', '7'}, {}},
         {"FMDDth", {1101, 1039, 1202}, {}},
         {"SSP", {1004, 'P'}, {}},
         // A pattern with points needs its last point.
         {"A.M", {'A', '.', 'M'}, {}},
         {"A.M.X", {1008, 'X'}, {}},
         {"p.m", {'p', '.', 'm'}, {}},
-        // Letter case matters: lower-case letters are plain characters
-        // except the lower-case patterns, which count inside words too.
-        {"hh24", {'h', 'h', '2', '4'}, {}},
-        {"mi", {'m', 'i'}, {}},
+        // Upper and lower case alike, and the lower-case patterns count
+        // inside words too.
+        {"hh24:mi:ss", {1002, ':', 1003, ':', 1004}, {}},
+        {"yyyy-mm-dd", {1013, '-', 1031, '-', 1039}, {}},
         {"Today", {'T', 'o', 1034}, {}},
         {"amber", {1010, 'b', 'e', 'r'}, {}},
-        {"bcd", {1023, 'd'}, {}},
-        {"the", {1202, 'e'}, {}},
+        {"bcd", {1023, 1040}, {}},
         {"Mon", {1029}, {}},
         {"mOn", {'m', 'O', 'n'}, {}},
-        // Quoted literals: anything up to the next double quote, patterns and
-        // line breaks included, the quotes kept in the handed-over text.
+        // A suffix right after a pattern, one only; elsewhere its letters
+        // are plain characters, and may begin a pattern.
+        {"DDTHTH", {1039, 1201, 'T', 'H'}, {}},
+        {"DDthSP", {1039, 1202, 'S', 'P'}, {}},
+        {"DDsp", {1039, 's', 'p'}, {}},
+        {"the", {'t', 'h', 'e'}, {}},
+        {"THH24", {'T', 1002}, {}},
+        {"-thh", {'-', 't', 1001}, {}},
+        {"\"x\"TH", {1000, 'T', 'H'}, {"\"x\""}},
+        // A prefix right before a pattern or a plain character; after it no
+        // second prefix, but a plain character and what follows.
+        {"FMDD", {1101, 1039}, {}},
+        {"fmdd", {1101, 1039}, {}},
+        {"tmMonth", {1103, 1026}, {}},
+        {"FMx", {1101, 'x'}, {}},
+        {"FMFMI", {1101, 'F', 1003}, {}},
+        {"FMtmDD", {1101, 't', 'm', 1039}, {}},
+        {"FM\"x\"", {1101, 1000}, {"\"x\""}},
+        {"DDFMDD", {1039, 1101, 1039}, {}},
+        {"FXDD", {1051, 1039}, {}},
+        // Quoted literals: anything up to the next double quote that no
+        // backslash escapes, patterns and line breaks included, or to the
+        // end of the format; the matched text is handed over as it stands.
         {"\"YYYY\"", {1000}, {"\"YYYY\""}},
         {"\"\"", {1000}, {"\"\""}},
         {"\"a\nb\"", {1000}, {"\"a\nb\""}},
         {"\"a\"\"b\"", {1000, 1000}, {"\"a\"", "\"b\""}},
         {"\"50%\"DD", {1000, 1039}, {"\"50%\""}},
-        // A backslash escapes only a double quote, and not inside a literal.
+        {"\"a\\\"b\"", {1000}, {"\"a\\\"b\""}},
+        {"\"a\\\\\"DD", {1000, 1039}, {"\"a\\\\\""}},
+        {"\"ab", {1000}, {"\"ab"}},
+        {"\"YYYY", {1000}, {"\"YYYY"}},
+        {"\"ab\\", {1000}, {"\"ab\\"}},
+        {"\"ab\\\"", {1000}, {"\"ab\\\""}},
+        // Outside a literal a backslash escapes only a double quote.
         {"\\\"", {'"'}, {}},
         {"\\x", {'\\', 'x'}, {}},
         {"\\\\\"", {'\\', '"'}, {}},
-        {"\"a\\\"b\"", {1000, 'b', '"'}, {"\"a\\\""}},
-        // A double quote that is never closed is a plain character, and what
-        // follows it is read as usual.
-        {"\"ab", {'"', 'a', 'b'}, {}},
-        {"\"YYYY", {'"', 1013}, {}},
-        {"\\\"a\"", {'"', 'a', '"'}, {}},
+        {"\\\"a\"", {'"', 'a', 1000}, {"\""}},
         // Line breaks and carriage returns are plain characters.
         {"YYYY\nMM", {1013, '\n', 1031}, {}},
         {"\n\n", {'\n', '\n'}, {}},
@@ -241,20 +303,23 @@ TEST(DateFormatTokenizer, LongFormatsAndTokensLongerThanTheBuffer) {
 
 // ---- parser --------------------------------------------------------------
 
-// A pattern alone is one node; a prefix alone is a node waiting for its
-// element; a suffix alone is dropped, and after an element qualifies it.
+// A pattern alone is one node; a prefix alone is a node that writes
+// nothing; a suffix qualifies the pattern before it, and alone is two plain
+// characters.
 TEST(DateFormatParser, EveryPatternAlone) {
     for (const auto& pattern : kPatterns) {
         Nodes alone(pattern.text);
         std::string expected;
         if (is_prefix(pattern.code))
             expected = "[" + std::to_string(pattern.code) + ",0,0]";
-        else if (!is_suffix(pattern.code))
+        else if (is_suffix(pattern.code))
+            expected = "[0," + std::to_string(pattern.text[0]) + ",0] [0," + std::to_string(pattern.text[1]) + ",0]";
+        else
             expected = "[0," + std::to_string(pattern.code) + ",0]";
         EXPECT_EQ(describe(alone.first), expected) << pattern.text;
         if (is_suffix(pattern.code)) {
-            Nodes after(std::string("-") + pattern.text);
-            EXPECT_EQ(describe(after.first), "[0,45," + std::to_string(pattern.code) + "]") << pattern.text;
+            Nodes after(std::string("MI") + pattern.text);
+            EXPECT_EQ(describe(after.first), "[0,1003," + std::to_string(pattern.code) + "]") << pattern.text;
         }
     }
 }
@@ -266,55 +331,60 @@ TEST(DateFormatParser, NodeLists) {
     } cases[] = {
         // Nothing to make a node of.
         {"", ""},
-        {"th", ""},
-        {"thSP", ""},
         // A line break is a plain character like any other.
         {"\n\n", "[0,10,0] [0,10,0]"},
-        {"thSP\n", "[0,10,0]"},
-        // Elements and plain characters in order.
+        // Elements and plain characters in order, in either letter case.
         {"YYYY-MM-DD", "[0,1013,0] [0,45,0] [0,1031,0] [0,45,0] [0,1039,0]"},
+        {"yyyy-mm-dd", "[0,1013,0] [0,45,0] [0,1031,0] [0,45,0] [0,1039,0]"},
         {"HH24:MI", "[0,1002,0] [0,58,0] [0,1003,0]"},
         {"Today", "[0,84,0] [0,111,0] [0,1034,0]"},
-        {"hh", "[0,104,0] [0,104,0]"},
-        // A prefix binds to the element right after it, be it a pattern or
-        // a plain character, a line break included.
+        {"hh", "[0,1001,0]"},
+        // A prefix qualifies the pattern right after it; before anything
+        // else it stays a node of its own, which writes nothing.
         {"FMDD", "[1101,1039,0]"},
-        {"FXDD", "[1102,1039,0]"},
-        {"FM-", "[1101,45,0]"},
-        {"FM DD", "[1101,32,0] [0,1039,0]"},
-        {"FM\nDD", "[1101,10,0] [0,1039,0]"},
+        {"tmMonth", "[1103,1026,0]"},
         {"FMDD FMMonth YYYY", "[1101,1039,0] [0,32,0] [1101,1026,0] [0,32,0] [0,1013,0]"},
-        // A prefix followed by a literal, by another prefix or by nothing
-        // stays a node without element.
+        {"FM-", "[1101,0,0] [0,45,0]"},
+        {"FM DD", "[1101,0,0] [0,32,0] [0,1039,0]"},
+        {"FM\nDD", "[1101,0,0] [0,10,0] [0,1039,0]"},
         {"FM", "[1101,0,0]"},
-        {"FMFMDD", "[1101,0,0] [1101,1039,0]"},
-        {"FXFM", "[1102,0,0] [1101,0,0]"},
+        {"FMFMDD", "[1101,0,0] [0,70,0] [0,77,0] [0,1039,0]"},
         {"FM\"x\"", "[1101,0,0] [0,1000,0,\"x\"]"},
         {"FM\"x\"DD", "[1101,0,0] [0,1000,0,\"x\"] [0,1039,0]"},
-        // A suffix qualifies the node before it, whatever that holds; a later
-        // suffix replaces an earlier one; before any node it is dropped.
+        // FX is a pattern of its own.
+        {"FXDD", "[0,1051,0] [0,1039,0]"},
+        {"FXFM", "[0,1051,0] [1101,0,0]"},
+        {"FMFX", "[1101,1051,0]"},
+        // A suffix qualifies the pattern right before it, one suffix a
+        // pattern; anywhere else its letters are plain characters.
         {"DDth", "[0,1039,1202]"},
         {"DDTH", "[0,1039,1201]"},
-        {"DDthSP", "[0,1039,1203]"},
-        {"DD\nth", "[0,1039,0] [0,10,1202]"},
-        {"thDD", "[0,1039,0]"},
-        {"-th", "[0,45,1202]"},
-        {"\"a\"th", "[0,1000,1202,\"a\"]"},
-        {"FMth", "[1101,0,1202]"},
-        {"FMthDD", "[1101,1039,1202]"},
+        {"DDthSP", "[0,1039,1202] [0,83,0] [0,80,0]"},
+        {"FMDDth", "[1101,1039,1202]"},
         {"FMDay, DDth", "[1101,1033,0] [0,44,0] [0,32,0] [0,1039,1202]"},
-        // Quoted literals keep their text without the quotes; '%' and line
-        // breaks inside are part of it, patterns are not read there.
+        {"DD\nth", "[0,1039,0] [0,10,0] [0,116,0] [0,104,0]"},
+        {"thDD", "[0,116,0] [0,104,0] [0,1039,0]"},
+        {"\"a\"th", "[0,1000,0,\"a\"] [0,116,0] [0,104,0]"},
+        {"FMthDD", "[1101,0,0] [0,116,0] [0,104,0] [0,1039,0]"},
+        // Quoted literals stand for their text: without the quotes, each
+        // backslash escaping the character after it, to the end of the
+        // format when no quote closes them; '%' and line breaks are part of
+        // the text, patterns are not read there.
         {"\"Year \"YYYY", "[0,1000,0,\"Year \"] [0,1013,0]"},
         {"\"\"", "[0,1000,0,\"\"]"},
         {"\"50%\"", "[0,1000,0,\"50%\"]"},
         {"\"a\nb\"", "[0,1000,0,\"a\nb\"]"},
         {"\"Today\"", "[0,1000,0,\"Today\"]"},
         {"YYYY\"%\"", "[0,1013,0] [0,1000,0,\"%\"]"},
-        // Backslash-quote and a double quote never closed are plain quotes.
+        {"\"a\\\"b\"", "[0,1000,0,\"a\"b\"]"},
+        {"\"a\\\\b\"", "[0,1000,0,\"a\\b\"]"},
+        {"\"a\\b\"", "[0,1000,0,\"ab\"]"},
+        {"\"ab", "[0,1000,0,\"ab\"]"},
+        {"\"ab\\", "[0,1000,0,\"ab\\\"]"},
+        {"FM\"DD", "[1101,0,0] [0,1000,0,\"DD\"]"},
+        // Backslash-quote is a plain quote.
         {"\\\"", "[0,34,0]"},
-        {"\"ab", "[0,34,0] [0,97,0] [0,98,0]"},
-        {"FM\"DD", "[1101,34,0] [0,1039,0]"},
+        {"a\\b", "[0,97,0] [0,92,0] [0,98,0]"},
         {"%", "[0,37,0]"},
     };
     for (const auto& c : cases) {
@@ -331,7 +401,7 @@ TEST(DateFormatParser, LeavesNoGlobalsBehind) {
     EXPECT_EQ(kestrane_date_format, nullptr);
     EXPECT_EQ(kestrane_format_string, nullptr);
     format.assign(format.size(), 'x');
-    EXPECT_EQ(describe(parsed.first), "[0,1000,0,\"a\"] [0,1039,0] [0,34,0] [0,98,0]");
+    EXPECT_EQ(describe(parsed.first), "[0,1000,0,\"a\"] [0,1039,0] [0,1000,0,\"b\"]");
 
     EXPECT_EQ(kestrane_date_format_parse(nullptr), nullptr);
 }
@@ -369,11 +439,17 @@ std::size_t hostile_size() { return std::getenv("KESTRANE_SANITIZED") != nullptr
 TEST(DateFormatParser, HostileFormats) {
     const std::size_t size = hostile_size();
 
-    {  // an unclosed double quote before a long text
+    {  // an unclosed double quote before a long text: a literal to the end
         Nodes parsed('"' + std::string(size, 'x'));
-        ASSERT_EQ(length_of(parsed.first), size + 1);
-        EXPECT_EQ(parsed.first->format, '"');
-        EXPECT_EQ(parsed.first->next->format, 'x');
+        ASSERT_EQ(length_of(parsed.first), 1u);
+        EXPECT_EQ(std::string(parsed.first->string), std::string(size, 'x'));
+    }
+    {  // a literal of escaped double quotes
+        std::string format = "\"";
+        for (std::size_t i = 0; i < size / 2; ++i) format += "\\\"";
+        Nodes parsed(format + '"');
+        ASSERT_EQ(length_of(parsed.first), 1u);
+        EXPECT_EQ(std::string(parsed.first->string), std::string(size / 2, '"'));
     }
     {  // one literal of the whole length
         Nodes parsed('"' + std::string(size, '%') + '"');
@@ -388,11 +464,11 @@ TEST(DateFormatParser, HostileFormats) {
         for (const date_format_node* node = parsed.first; node != nullptr; node = node->next)
             ASSERT_EQ(node->format, '"');
     }
-    {  // prefixes only: each stays a node of its own
+    {  // prefixes only: every other one is read as its letters
         std::string format;
         for (std::size_t i = 0; i < size / 2; ++i) format += "FM";
         Nodes parsed(format);
-        EXPECT_EQ(length_of(parsed.first), size / 2);
+        EXPECT_EQ(length_of(parsed.first), size / 4 * 3);
     }
 }
 
@@ -431,7 +507,7 @@ TEST(DateFormatParser, WritesNothingToStandardOutputOrError) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
-    EXPECT_EQ(nodes, 4u + 1 + 3 + 2 + 10 + 2 + 7 + 8);
+    EXPECT_EQ(nodes, 4u + 1 + 4 + 2 + 1 + 2 + 7 + 8);
 }
 
 }  // namespace
