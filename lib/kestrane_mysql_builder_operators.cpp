@@ -283,15 +283,15 @@ struct fixed_rewrite {
  * its pattern as every text of this builder (KESTRANE_MYSQL_TEXT_COLLATION),
  * which the other operand then takes too, or already has. PostgreSQL's
  * ILIKE compares the lower-case forms of both operands as its locale
- * lowers them, which is what LOWER writes in the UCA 14 collations (the
- * older ones leave many letters, such as ẞ, as they are); the lowered
- * texts are then compared in the binary collation. PostgreSQL's ~* lets a
+ * lowers them, which is what LOWER writes in the newest collations
+ * (KESTRANE_MYSQL_LOWERING_COLLATION); the lowered texts are then compared
+ * in the binary collation. PostgreSQL's ~* lets a
  * letter of the pattern match its upper- and lower-case forms, as the
  * regular expression's own option (?i) does. IS DISTINCT FROM treats two
  * NULLs as equal and one NULL as different.
  */
 #define KESTRANE_MYSQL_LOWERED(operand) \
-    "LOWER(CONVERT(" operand " USING utf8mb4) COLLATE utf8mb4_uca1400_ai_ci) COLLATE utf8mb4_bin"
+    "LOWER(CONVERT(" operand " USING utf8mb4) " KESTRANE_MYSQL_LOWERING_COLLATION ") COLLATE utf8mb4_bin"
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                          \
     X(square_root, 1, "SQRT($1)", like_escape::none, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)                \
     X(cubic_root, 1, mysql::cube_root_form, like_escape::none, booleans::as_is, always<KESTRANE_TYPE_FLOAT8>)      \

@@ -47,6 +47,12 @@ inline constexpr std::string_view cube_root_form = "(SIGN($1) * POWER(ABS($1), 1
  */
 #define KESTRANE_MYSQL_TEXT_COLLATION "COLLATE /*M!100202 utf8mb4_nopad_bin*//*!80017 utf8mb4_0900_bin*/"
 
+/* The collation whose LOWER lowers letters as PostgreSQL's locale does
+ * (Unicode's case mapping; the older collations leave many letters, such
+ * as ẞ, as they are), under the name each server gives its newest one:
+ * UCA 14 in MariaDB, UCA 9 in MySQL 8. */
+#define KESTRANE_MYSQL_LOWERING_COLLATION "COLLATE /*M!101001 utf8mb4_uca1400_ai_ci*//*!80000 utf8mb4_0900_ai_ci*/"
+
 /* The detailed codes: why MySQL cannot express a construct, each the
  * negated index of its message in mysql_error_descriptions. */
 namespace detailed {
