@@ -78,6 +78,18 @@ std::size_t filled_size(std::string_view form, const form_reading& reading, std:
     return size;
 }
 
+/* The bytes of operand text that filling `form` writes more than once:
+ * each operand's text for every time the form names it after the first. */
+std::size_t repeated_size(std::string_view form, std::span<const text> operands) {
+    std::array<int, 9> named{};
+    std::size_t size = 0;
+    for (std::size_t mark = form.find('$'); mark != std::string_view::npos; mark = form.find('$', mark + 2)) {
+        const auto operand = static_cast<std::size_t>(form[mark + 1] - '1');
+        if (named[operand]++ != 0) size += operands[operand].view().size();
+    }
+    return size;
+}
+
 /* How the filled form binds: as its operators do, and at an end where an
  * operand stands, as that operand does (`ends`: the bindings, as written,
  * of the operands at its start and its end). */
@@ -114,10 +126,12 @@ std::pair<binding, binding> end_operands(const form_reading& reading, std::span<
  * grows that operand's text in place, so a chain of such operators costs
  * the length of its text, not the square of it. The room for the whole is
  * made first: the text is copied once, and a form that repeats an operand
- * (and so doubles its text, level after level) passes the output cap
- * before anything of it is copied.
+ * (and so doubles its text, level after level) is counted against the
+ * repeat budget, and stops the rendering past it, before anything of it is
+ * copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
+    if (!may_repeat(repeated_size(form, operands))) return text();
     const form_reading& reading = read_form_once(mysql_grammar, form);
     const auto [start, end] = end_operands(reading, operands);
     text filled;
@@ -144,6 +158,10 @@ void fill_around(std::string_view form, std::span<text> operands, std::size_t ho
     const char mark[] = {'$', static_cast<char>('1' + hole), '\0'};
     const std::size_t at = form.find(mark);
     if (at != std::string_view::npos && form.find(mark, at + 2) == std::string_view::npos) {
+        if (!may_repeat(repeated_size(form, operands))) {
+            inner = text();
+            return;
+        }
         const form_reading& reading = read_form_once(mysql_grammar, form);
         std::swap(operands[hole], inner);
         const auto [start, end] = end_operands(reading, operands);
@@ -837,6 +855,7 @@ build_result* render_overlaps(builder* self, node_expression* node) {
          * start plus the interval (which may end before the start). */
         text form = mysql::interval_terms(length.value, " + INTERVAL ");
         form.prepend("($1 + ").append(")");
+        if (!mysql::may_repeat(ends[start].view().size())) return result.release();
         std::array<text, 1> start_text;
         start_text[0].append(ends[start].view());
         ends[start + 1] = fill(form.view(), start_text);

@@ -50,17 +50,23 @@ struct binding {
  * with (0 while it goes on).
  *
  * Output grows with its input, but a rewrite that names an operand twice
- * doubles the text at every level it nests (MySQL's IS TRUE, IS DISTINCT
- * FROM), so a short chain of them would ask for more memory than there is;
- * and the tree view writes every node as deep as it lies. The cap allows
- * what an ordinary statement can give and stops those. A text that would
- * pass it stops growing, and the rendering stops with code -3: no slot
- * renders a child any more, and every slot hands out code -3 without text
- * (see slot_result). Once stopped, a rendering stays so until the next one
- * begins (a library slot called while none of its slots runs).
+ * doubles the text at every level it nests (MySQL's cube root, OVERLAPS),
+ * so a short chain of them would ask for more memory than there is; and
+ * the tree view writes every node as deep as it lies. The repeat budget
+ * stops the first early, as it counts the bytes written more than once;
+ * the cap allows what an ordinary statement can give and stops the rest.
+ * A text that would pass the cap stops growing, and the rendering stops
+ * with code -3: no slot renders a child any more, and every slot hands out
+ * code -3 without text (see slot_result). Once stopped, a rendering stays
+ * so until the next one begins (a library slot called while none of its
+ * slots runs), which also counts its repeated bytes anew.
  */
 struct rendering_state {
     std::size_t cap = KESTRANE_OUTPUT_CAP_BASE;
+    /* The bytes of operand text the rendering may write more than once
+     * (see repeat_within_budget), and those it has written so far. */
+    std::size_t repeat_budget = KESTRANE_REPEAT_BUDGET_BASE;
+    std::size_t repeated = 0;
     int stopped = 0;
     std::size_t slots = 0; /* the library's slot functions running now */
     /* The record a library slot handed out last, when its text does not
@@ -103,6 +109,46 @@ public:
 private:
     std::size_t previous_;
 };
+
+/* The repeat budget of a translation of a statement of `statement_length`
+ * bytes (KESTRANE_REPEAT_BUDGET_BASE and _PER_BYTE), bounded as the cap is. */
+constexpr std::size_t repeat_budget_for(std::size_t statement_length) {
+    constexpr std::size_t base = KESTRANE_REPEAT_BUDGET_BASE;
+    constexpr std::size_t per_byte = KESTRANE_REPEAT_BUDGET_PER_BYTE;
+    constexpr std::size_t largest = SIZE_MAX / 2;
+    if (statement_length > (largest - base) / per_byte) return largest;
+    return base + statement_length * per_byte;
+}
+
+/* Sets the repeat budget for as long as it lives (a translation's
+ * rendering). */
+class repeat_budget_scope {
+public:
+    explicit repeat_budget_scope(std::size_t budget) : previous_(rendering.repeat_budget) {
+        rendering.repeat_budget = budget;
+    }
+    ~repeat_budget_scope() { rendering.repeat_budget = previous_; }
+    repeat_budget_scope(const repeat_budget_scope&) = delete;
+    repeat_budget_scope& operator=(const repeat_budget_scope&) = delete;
+
+private:
+    std::size_t previous_;
+};
+
+/*
+ * Counts `bytes` of operand text about to be written once more (a form
+ * that names an operand twice, a copy of a rendered text): false, and
+ * nothing counted, when they would pass the rendering's repeat budget. The
+ * caller then stops the rendering before it copies anything, so that the
+ * work a nesting of such forms does before it is refused stays within the
+ * budget too.
+ */
+inline bool repeat_within_budget(std::size_t bytes) {
+    if (rendering.repeated > rendering.repeat_budget || bytes > rendering.repeat_budget - rendering.repeated)
+        return false;
+    rendering.repeated += bytes;
+    return true;
+}
 
 /* Stops the rendering under way with `code`, unless it stopped already. */
 inline void stop_rendering(int code) {
