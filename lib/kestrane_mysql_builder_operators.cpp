@@ -260,7 +260,7 @@ struct fixed_rewrite {
  * operand (a value cast to a text, which is written BINARY) would make the
  * plain LIKE and REGEXP compare bytes, so the case-insensitive ones take
  * both operands as characters first. IS DISTINCT FROM treats two NULLs as
- * equal and one NULL as different.
+ * equal and one NULL as different, as MySQL's <=> does, which it negates.
  */
 #define KESTRANE_MYSQL_FIXED_OPERATORS(X)                                                                         \
     X(square_root, 1, "SQRT($1)", false, false, always<KESTRANE_TYPE_FLOAT8>)                                     \
@@ -268,8 +268,7 @@ struct fixed_rewrite {
     X(power, 2, "POWER($1, $2)", false, false, kestrane_get_result_type_add)                                      \
     X(abs, 1, "ABS($1)", false, false, first_operand)                                                             \
     X(concatenate, 2, "CONCAT($1, $2)", false, true, always<KESTRANE_TYPE_VARCHAR>)                               \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", false, false,        \
-      always<KESTRANE_TYPE_BOOL>)                                                                                 \
+    X(distinct_from, 2, "NOT ($1 <=> $2)", false, false, always<KESTRANE_TYPE_BOOL>)                              \
     X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false, always<KESTRANE_TYPE_BOOL>)  \
     X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) COLLATE utf8mb4_bin", true, false,                      \
       always<KESTRANE_TYPE_BOOL>)                                                                                 \
@@ -440,12 +439,14 @@ constexpr kestrane::spine::form kBitwiseLevel{open_bitwise, close_bitwise};
 
 /* ---- IS and IS NOT --------------------------------------------------------------- */
 
-/* MySQL's IS TRUE and IS FALSE differ from PostgreSQL's for NULL, so the
- * test is spelled out; the forms are chosen by the boolean's value (1
- * TRUE, 2 FALSE, 3 UNKNOW). */
+/* MySQL's IS TRUE and IS FALSE test as PostgreSQL's do, NULL being
+ * neither (NULL IS NOT FALSE is true), and a number is true when it is not
+ * 0; UNKNOW is NULL. The forms are chosen by the boolean's value (1 TRUE,
+ * 2 FALSE, 3 UNKNOW). MySQL reads IS TRUE at the level of the comparisons,
+ * which the form's parentheses follow. */
 using truth_forms = std::array<std::string_view, 3>;
-constexpr truth_forms kIs{"IF($1 IS NULL, 0, $1 != 0)", "IF($1 IS NULL, 0, $1 = 0)", "$1 IS NULL"};
-constexpr truth_forms kIsNot{"IF($1 IS NULL, 1, $1 = 0)", "IF($1 IS NULL, 1, $1 != 0)", "$1 IS NOT NULL"};
+constexpr truth_forms kIs{"$1 IS TRUE", "$1 IS FALSE", "$1 IS NULL"};
+constexpr truth_forms kIsNot{"$1 IS NOT TRUE", "$1 IS NOT FALSE", "$1 IS NOT NULL"};
 
 bool open_truth(builder*, level& at, slot_result& result) {
     if (!result.ready(at.node->expression_1, at.node->const_boolean)) return false;
