@@ -49,13 +49,15 @@ typedef struct kestrane_builder_info {
  * double its text at every level. Past the budget the translation stops
  * before it copies anything more and fails with -3 (see
  * kestrane_translate_query). The statements of the golden files and of
- * the server suite repeat at most 2120 bytes (two OVERLAPS whose periods
- * end after an interval, 183 bytes long: 11.6 bytes per byte), and a
- * statement without nested repeats at most some 15 bytes per byte of its
- * own (an OVERLAPS writes each end 8 times, and a start again inside an
- * end given by an interval): the base is 500 times the first, the rate 4
- * times the second. A base this small keeps the work before a refusal
- * within a millisecond or so.
+ * the server suite repeat at most 12222 bytes (an OVERLAPS whose period
+ * starts at a CASE that holds another OVERLAPS, 185 bytes long), those
+ * without such nesting at most 2120 (two OVERLAPS whose periods end after
+ * an interval, 183 bytes long); a statement without nested repeats writes
+ * at most some 15 bytes more than once per byte of its own (an OVERLAPS
+ * writes each end 8 times, and a start again inside an end given by an
+ * interval). The base is 85 times the first, the rate 4 times the last. A
+ * base this small keeps the work before a refusal within a millisecond or
+ * so.
  */
 #define KESTRANE_REPEAT_BUDGET_BASE (1024u * 1024u)
 #define KESTRANE_REPEAT_BUDGET_PER_BYTE 64u
