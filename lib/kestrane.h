@@ -55,11 +55,11 @@ typedef struct kestrane_builder_info {
  * an interval, 183 bytes long); a statement without nested repeats writes
  * at most some 15 bytes more than once per byte of its own (an OVERLAPS
  * writes each end 8 times, and a start again inside an end given by an
- * interval). The base is 85 times the first, the rate 4 times the last. A
- * base this small keeps the work before a refusal within a millisecond or
- * so.
+ * interval). The base is 21 times the first, the rate 4 times the last. A
+ * base this small keeps the work a refusal costs to a megabyte copied or
+ * so, in blocks the allocator keeps at hand.
  */
-#define KESTRANE_REPEAT_BUDGET_BASE (1024u * 1024u)
+#define KESTRANE_REPEAT_BUDGET_BASE (256u * 1024u)
 #define KESTRANE_REPEAT_BUDGET_PER_BYTE 64u
 
 /* The registry, indexed by builder id: postgresql, mysql, tree, type_view. */

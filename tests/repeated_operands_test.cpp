@@ -16,6 +16,7 @@
 #include "kestrane.h"
 #include "kestrane_mysql_builder.h"
 #include "kestrane_render_text.h"
+#include "nestings.h"
 
 namespace {
 
@@ -44,64 +45,13 @@ constexpr int kTooLarge = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysq
 // (chr(ascii(...)), some 9 bytes) stays well within.
 constexpr std::size_t kLinear = KESTRANE_OUTPUT_CAP_PER_BYTE;
 
-// A statement holding a nesting: `before`, `open` as often as the depth,
-// `leaf`, `close` as often, `after`.
-struct nesting {
-    const char* name;
-    const char* before;
-    const char* open;
-    const char* leaf;
-    const char* close;
-    const char* after;
-    bool once;  // the rewrite names its operand once (or copies it once per statement)
-
-    std::string at(int depth) const {
-        std::string query = before;
-        for (int i = 0; i < depth; ++i) query += open;
-        query += leaf;
-        for (int i = 0; i < depth; ++i) query += close;
-        return query + after;
-    }
-};
-
-constexpr nesting kNestings[] = {
-    // one naming
-    {"chr", "SELECT ", "chr(ascii(", "65", "))", "", true},
-    {"is_true", "SELECT ", "(", "b", " IS TRUE)", " FROM t", true},
-    {"is_not_false", "SELECT ", "(", "b", " IS NOT FALSE)", " FROM t", true},
-    {"is_distinct_from", "SELECT ", "(", "a", " IS DISTINCT FROM b)", " FROM t", true},
-    {"second", "SELECT ", "EXTRACT(second FROM CAST(", "ts", " AS timestamp))", " FROM t", true},
-    {"microseconds", "SELECT ", "date_part('microseconds', ", "ts", ")", " FROM t", true},
-    {"milliseconds", "SELECT ", "date_part('milliseconds', ", "ts", ")", " FROM t", true},
-    {"epoch_of_time", "SELECT ", "EXTRACT(epoch FROM CAST(", "tm", " AS time))", " FROM t", true},
-    {"bool_and", "SELECT ", "bool_and(", "b", ")", " FROM t", true},
-    {"bool_or", "SELECT ", "bool_or(", "b", ")", " FROM t", true},
-    // an ORDER BY key, and the output column a key names, are written twice,
-    // once per statement
-    {"order_by_key", "SELECT a FROM t ORDER BY ", "abs(", "a", ")", "", true},
-    {"order_by_alias", "SELECT ", "abs(", "a", ")", " AS k FROM t ORDER BY k DESC", true},
-    // more than one
-    {"cube_root", "SELECT ", "||/ (", "a", ")", " FROM t", false},
-    {"cbrt", "SELECT ", "cbrt(", "a", ")", " FROM t", false},
-    {"bit_and", "SELECT ", "bit_and(", "a", ")", " FROM t", false},
-    {"bit_or", "SELECT ", "bit_or(", "a", ")", " FROM t", false},
-    {"substring_start", "SELECT ", "substring(s FROM length(", "s", ") FOR 2)", " FROM t", false},
-    {"substr_start", "SELECT ", "substr(s, length(", "s", "), 2)", " FROM t", false},
-    {"overlay_source", "SELECT ", "overlay(", "s", " PLACING 'x' FROM 2 FOR 1)", " FROM t", false},
-    {"overlay_start", "SELECT ", "overlay(s PLACING 'x' FROM length(", "s", ") FOR 1)", " FROM t", false},
-    {"overlaps", "SELECT (", "CASE WHEN (", "d0", ", d1) OVERLAPS (d2, d3) THEN d4 ELSE d5 END",
-     ", d1) OVERLAPS (d2, d3) FROM t", false},
-    {"overlaps_interval", "SELECT (", "CASE WHEN (", "d0", ", INTERVAL '1 day') OVERLAPS (d2, d3) THEN d4 ELSE d5 END",
-     ", INTERVAL '1 day') OVERLAPS (d2, d3) FROM t", false},
-};
-
 // Nested from 1 to 40 levels: a single-naming rewrite always translates,
 // its text within a constant times its statement; any other translates
 // within that and the repeat budget, or is refused as too large, having
 // counted no more than the budget, and is refused at 40 levels, where its
 // text would double forty times.
 TEST(RepeatedOperands, NestingStaysLinearOrIsRefusedAsTooLarge) {
-    for (const nesting& form : kNestings) {
+    for (const nestings::form& form : nestings::kForms) {
         SCOPED_TRACE(form.name);
         for (int depth = 1; depth <= 40; ++depth) {
             SCOPED_TRACE(depth);
@@ -176,7 +126,7 @@ TEST(RepeatedOperands, FlatRepeatingStatementsTranslateAtAnyLength) {
 }
 
 // Every statement of the golden files and of the server suite that the
-// mysql builder translates repeats less than a fiftieth of the budget's
+// mysql builder translates repeats less than a twentieth of the budget's
 // base (the most, some 12 KiB, an OVERLAPS whose period starts at a CASE
 // that holds another): the budget takes nothing from them.
 TEST(RepeatedOperands, GoldenAndServerStatementsRepeatFarBelowTheBudget) {
@@ -208,7 +158,7 @@ TEST(RepeatedOperands, GoldenAndServerStatementsRepeatFarBelowTheBudget) {
         }
     }
     EXPECT_GT(most, 0u);
-    EXPECT_LE(most * 50, std::size_t{KESTRANE_REPEAT_BUDGET_BASE}) << heaviest;
+    EXPECT_LE(most * 20, std::size_t{KESTRANE_REPEAT_BUDGET_BASE}) << heaviest;
 }
 
 }  // namespace
