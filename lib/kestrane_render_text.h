@@ -86,54 +86,40 @@ inline thread_local rendering_state rendering;
  * translation that runs it, else the cap's base. */
 inline std::size_t max_text_size() { return rendering.cap; }
 
-/* The cap of a translation of a statement of `statement_length` bytes
- * (KESTRANE_OUTPUT_CAP_BASE and KESTRANE_OUTPUT_CAP_PER_BYTE), at most half
- * the address space, which no text reaches and which leaves room to add to
- * the cap without wrapping around. */
+/* A limit of a translation of a statement of `statement_length` bytes:
+ * `base` and `per_byte` bytes per byte of it, at most half the address
+ * space, which no text reaches and which leaves room to add to the limit
+ * without wrapping around. */
+constexpr std::size_t scaled_limit(std::size_t base, std::size_t per_byte, std::size_t statement_length) {
+    constexpr std::size_t largest = SIZE_MAX / 2;
+    if (statement_length > (largest - base) / per_byte) return largest;
+    return base + statement_length * per_byte;
+}
+
+/* The cap (KESTRANE_OUTPUT_CAP_BASE and _PER_BYTE) and the repeat budget
+ * (KESTRANE_REPEAT_BUDGET_BASE and _PER_BYTE) of such a translation. */
 constexpr std::size_t output_cap_for(std::size_t statement_length) {
-    constexpr std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
-    constexpr std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
-    constexpr std::size_t largest = SIZE_MAX / 2;
-    if (statement_length > (largest - base) / per_byte) return largest;
-    return base + statement_length * per_byte;
+    return scaled_limit(KESTRANE_OUTPUT_CAP_BASE, KESTRANE_OUTPUT_CAP_PER_BYTE, statement_length);
 }
-
-/* Sets the cap for as long as it lives (a translation's rendering). */
-class output_cap_scope {
-public:
-    explicit output_cap_scope(std::size_t cap) : previous_(rendering.cap) { rendering.cap = cap; }
-    ~output_cap_scope() { rendering.cap = previous_; }
-    output_cap_scope(const output_cap_scope&) = delete;
-    output_cap_scope& operator=(const output_cap_scope&) = delete;
-
-private:
-    std::size_t previous_;
-};
-
-/* The repeat budget of a translation of a statement of `statement_length`
- * bytes (KESTRANE_REPEAT_BUDGET_BASE and _PER_BYTE), bounded as the cap is. */
 constexpr std::size_t repeat_budget_for(std::size_t statement_length) {
-    constexpr std::size_t base = KESTRANE_REPEAT_BUDGET_BASE;
-    constexpr std::size_t per_byte = KESTRANE_REPEAT_BUDGET_PER_BYTE;
-    constexpr std::size_t largest = SIZE_MAX / 2;
-    if (statement_length > (largest - base) / per_byte) return largest;
-    return base + statement_length * per_byte;
+    return scaled_limit(KESTRANE_REPEAT_BUDGET_BASE, KESTRANE_REPEAT_BUDGET_PER_BYTE, statement_length);
 }
 
-/* Sets the repeat budget for as long as it lives (a translation's
- * rendering). */
-class repeat_budget_scope {
+/* Sets one of the rendering's limits for as long as it lives (a
+ * translation's rendering). */
+template <std::size_t rendering_state::*Limit>
+class limit_scope {
 public:
-    explicit repeat_budget_scope(std::size_t budget) : previous_(rendering.repeat_budget) {
-        rendering.repeat_budget = budget;
-    }
-    ~repeat_budget_scope() { rendering.repeat_budget = previous_; }
-    repeat_budget_scope(const repeat_budget_scope&) = delete;
-    repeat_budget_scope& operator=(const repeat_budget_scope&) = delete;
+    explicit limit_scope(std::size_t limit) : previous_(rendering.*Limit) { rendering.*Limit = limit; }
+    ~limit_scope() { rendering.*Limit = previous_; }
+    limit_scope(const limit_scope&) = delete;
+    limit_scope& operator=(const limit_scope&) = delete;
 
 private:
     std::size_t previous_;
 };
+using output_cap_scope = limit_scope<&rendering_state::cap>;
+using repeat_budget_scope = limit_scope<&rendering_state::repeat_budget>;
 
 /*
  * Counts `bytes` of operand text about to be written once more (a form

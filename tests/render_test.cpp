@@ -193,19 +193,32 @@ TEST(RenderText, SlotThatSawATextPassTheSizeFails) {
 
 namespace {
 
-// The cap grows with the statement: a fixed base and a fixed number of
-// bytes per byte of statement, without wrapping around for absurd lengths
-// (it stops at half the address space).
+// The cap grows with the statement, and so does the repeat budget: a fixed
+// base and a fixed number of bytes per byte of statement, without wrapping
+// around for absurd lengths (they stop at half the address space).
+// Outside a translation (the builder interface used directly) each is its
+// base.
 TEST(OutputCap, ScalesWithTheStatement) {
-    const std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
-    const std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
-    EXPECT_EQ(kestrane::output_cap_for(0), base);
-    EXPECT_EQ(kestrane::output_cap_for(1000), base + 1000 * per_byte);
-    EXPECT_EQ(kestrane::output_cap_for(std::size_t{1} << 31), base + (std::size_t{1} << 31) * per_byte);
-    EXPECT_EQ(kestrane::output_cap_for(SIZE_MAX / 4), SIZE_MAX / 2);
-    // Outside a translation (the builder interface used directly) the cap
-    // is the base.
-    EXPECT_EQ(kestrane::max_text_size(), base);
+    const struct {
+        const char* name;
+        std::size_t (*limit_for)(std::size_t);
+        std::size_t base;
+        std::size_t per_byte;
+        std::size_t outside;
+    } limits[] = {
+        {"cap", kestrane::output_cap_for, KESTRANE_OUTPUT_CAP_BASE, KESTRANE_OUTPUT_CAP_PER_BYTE,
+         kestrane::max_text_size()},
+        {"repeat budget", kestrane::repeat_budget_for, KESTRANE_REPEAT_BUDGET_BASE, KESTRANE_REPEAT_BUDGET_PER_BYTE,
+         kestrane::rendering.repeat_budget},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.name);
+        EXPECT_EQ(limit.limit_for(0), limit.base);
+        EXPECT_EQ(limit.limit_for(1000), limit.base + 1000 * limit.per_byte);
+        EXPECT_EQ(limit.limit_for(std::size_t{1} << 31), limit.base + (std::size_t{1} << 31) * limit.per_byte);
+        EXPECT_EQ(limit.limit_for(SIZE_MAX / 4), SIZE_MAX / 2);
+        EXPECT_EQ(limit.outside, limit.base);
+    }
 }
 
 // Within a scope the cap is the scope's, to the byte, at either end of a
@@ -274,16 +287,6 @@ TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
 // ---- the repeat budget ---------------------------------------------------------------
 
 namespace {
-
-// The budget grows with the statement as the cap does.
-TEST(RepeatBudget, ScalesWithTheStatement) {
-    const std::size_t base = KESTRANE_REPEAT_BUDGET_BASE;
-    const std::size_t per_byte = KESTRANE_REPEAT_BUDGET_PER_BYTE;
-    EXPECT_EQ(kestrane::repeat_budget_for(0), base);
-    EXPECT_EQ(kestrane::repeat_budget_for(1000), base + 1000 * per_byte);
-    EXPECT_EQ(kestrane::repeat_budget_for(SIZE_MAX / 4), SIZE_MAX / 2);
-    EXPECT_EQ(kestrane::rendering.repeat_budget, base);
-}
 
 // Repeated bytes are counted to the byte of the budget; a count that would
 // pass it is refused and not counted.
