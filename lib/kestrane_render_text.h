@@ -37,7 +37,7 @@ inline constexpr level atomic = 255;
  * +), `right` the same at its end. A text that begins with a prefix
  * operator or ends with a postfix operator is atomic at that end, unless
  * the target does not let an operand begin with that operator (MariaDB's
- * NOT).
+ * NOT), or lets nothing tighter follow it (MariaDB's IS NULL and IS TRUE).
  */
 struct binding {
     level left = atomic;
