@@ -68,7 +68,9 @@ TEST(RepeatedOperands, NestingStaysLinearOrIsRefusedAsTooLarge) {
                 EXPECT_EQ(got.code, -3);
                 EXPECT_EQ(got.detail, kTooLarge);
             }
-            if (!form.once && depth == 40) EXPECT_EQ(got.code, -3);
+            if (!form.once && depth == 40) {
+                EXPECT_EQ(got.code, -3);
+            }
         }
     }
 }
