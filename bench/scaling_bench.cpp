@@ -9,6 +9,13 @@
 // The tree view's output grows with the depth of the tree times its lines,
 // so its time follows the output, not the statement; where the view would
 // pass the output cap the translation fails with -3, which the label says.
+//
+// Nesting: each MySQL rewrite that writes its operand twice, or once did,
+// nested in itself 1 to 40 levels deep (tests/nestings.h). A rewrite that
+// names its operand once must grow its text and its time with the depth and
+// no faster; one that repeats it is refused as too large once its text
+// would pass the repeat budget, which the label says, and must be so within
+// a millisecond or so, whatever the depth (ns_per_level).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,9 +23,13 @@
 #include <string>
 #include <string_view>
 
+#include "../tests/nestings.h"
 #include "kestrane.h"
+#include "kestrane_mysql_builder.h"
 
 namespace {
+
+constexpr int kTooLarge = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_too_large;
 
 // Each shape makes a statement of at least `size` bytes.
 using shape_function = std::string (*)(std::size_t size);
@@ -129,15 +140,20 @@ std::string escape_runs(std::size_t size) {
     return query;
 }
 
-void translate(benchmark::State& state, shape_function shape, int builder) {
+// Translates `query` over and over. A translation the builder refuses is
+// measured too where that is the expected end of the shape (the tree view
+// past its cap, a MySQL rewrite that repeats its operand refused as too
+// large), which the label says; any other failure skips the benchmark.
+void translate_query(benchmark::State& state, const std::string& query, int builder) {
     kestrane_init();
-    std::string query = shape(static_cast<std::size_t>(state.range(0)));
     char* output = nullptr;
-    const int code = kestrane_translate_query(query.data(), &output, builder);
+    const int code = kestrane_translate_query(const_cast<char*>(query.data()), &output, builder);
     const std::size_t out_bytes = output != nullptr ? std::strlen(output) : 0;
     std::free(output);
     if (code == -3 && builder == kestrane_get_builder_id(const_cast<char*>("tree"))) {
         state.SetLabel("past the view's cap: -3");
+    } else if (code == -3 && kestrane_get_detailed_error_code() == kTooLarge) {
+        state.SetLabel("too large: -3");
     } else if (code != 0) {
         state.SkipWithError(("translation failed with " + std::to_string(code)).c_str());
         return;
@@ -145,7 +161,7 @@ void translate(benchmark::State& state, shape_function shape, int builder) {
 
     for (auto _ : state) {
         output = nullptr;
-        benchmark::DoNotOptimize(kestrane_translate_query(query.data(), &output, builder));
+        benchmark::DoNotOptimize(kestrane_translate_query(const_cast<char*>(query.data()), &output, builder));
         std::free(output);
     }
     const auto bytes = static_cast<double>(query.size());
@@ -157,6 +173,19 @@ void translate(benchmark::State& state, shape_function shape, int builder) {
         state.counters["ns_per_out_byte"] = benchmark::Counter(
             static_cast<double>(out_bytes) * 1e-9,
             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void translate(benchmark::State& state, shape_function shape, int builder) {
+    translate_query(state, shape(static_cast<std::size_t>(state.range(0))), builder);
+}
+
+// A rewrite nested in itself as deep as the benchmark's argument, through
+// the mysql builder, and the time per level.
+void translate_nesting(benchmark::State& state, const nestings::form& form) {
+    const auto depth = static_cast<int>(state.range(0));
+    translate_query(state, form.at(depth), kestrane_get_builder_id(const_cast<char*>("mysql")));
+    state.counters["ns_per_level"] = benchmark::Counter(
+        depth * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 struct named_shape {
@@ -172,7 +201,7 @@ constexpr named_shape kShapes[] = {
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 
-// Scaling/<shape>/<builder>/<statement bytes>
+// Scaling/<shape>/<builder>/<statement bytes>, Nesting/<rewrite>/mysql/<depth>
 int register_all() {
     for (const named_shape& shape : kShapes)
         for (int builder = 0; builder < 4; ++builder)
@@ -181,6 +210,11 @@ int register_all() {
                 ->RangeMultiplier(4)
                 ->Range(1 << 10, 1 << 20)
                 ->Unit(benchmark::kMicrosecond);
+    for (const nestings::form& form : nestings::kForms)
+        benchmark::RegisterBenchmark((std::string("Nesting/") + form.name + "/mysql").c_str(),
+                                     [&form](benchmark::State& state) { translate_nesting(state, form); })
+            ->ArgsProduct({{1, 2, 5, 10, 15, 20, 25, 30, 35, 40}})
+            ->Unit(benchmark::kMicrosecond);
     return 0;
 }
 const int kRegistered = register_all();

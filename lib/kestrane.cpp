@@ -68,9 +68,11 @@ void free_root() {
 }
 
 /* One rendering of the tree at root by a new builder of the kind `info`,
- * under the output cap of a statement of `query_length` bytes. */
+ * under the output cap and the repeat budget of a statement of
+ * `query_length` bytes. */
 build_result* render(kestrane_builder_info* info, std::size_t query_length) {
     const kestrane::output_cap_scope cap(kestrane::output_cap_for(query_length));
+    const kestrane::repeat_budget_scope budget(kestrane::repeat_budget_for(query_length));
     builder* renderer = info->constructor();
     build_result* result = kestrane_call_build_main(renderer, kestrane_root, nullptr);
     kestrane_builder_free(renderer);

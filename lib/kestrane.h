@@ -41,6 +41,27 @@ typedef struct kestrane_builder_info {
 #define KESTRANE_OUTPUT_CAP_BASE (64u * 1024u * 1024u)
 #define KESTRANE_OUTPUT_CAP_PER_BYTE 16u
 
+/*
+ * The repeat budget: the bytes of operand text that a translation may
+ * write more than once, a base and so many bytes per byte of statement.
+ * A few MySQL rewrites have no form that names an operand once (a cube
+ * root, a substring's start, OVERLAPS ...); nested, such a rewrite would
+ * double its text at every level. Past the budget the translation stops
+ * before it copies anything more and fails with -3 (see
+ * kestrane_translate_query). The statements of the golden files and of
+ * the server suite repeat at most 12222 bytes (an OVERLAPS whose period
+ * starts at a CASE that holds another OVERLAPS, 185 bytes long), those
+ * without such nesting at most 2120 (two OVERLAPS whose periods end after
+ * an interval, 183 bytes long); a statement without nested repeats writes
+ * at most some 15 bytes more than once per byte of its own (an OVERLAPS
+ * writes each end 8 times, and a start again inside an end given by an
+ * interval). The base is 21 times the first, the rate 4 times the last. A
+ * base this small keeps the work a refusal costs to a megabyte copied or
+ * so, in blocks the allocator keeps at hand.
+ */
+#define KESTRANE_REPEAT_BUDGET_BASE (256u * 1024u)
+#define KESTRANE_REPEAT_BUDGET_PER_BYTE 64u
+
 /* The registry, indexed by builder id: postgresql, mysql, tree, type_view. */
 #define KESTRANE_BUILDER_COUNT 4
 extern kestrane_builder_info* kestrane_builders[KESTRANE_BUILDER_COUNT];
@@ -110,11 +131,15 @@ int kestrane_get_builder_id(char* name);
  * As soon as any text it builds on the way passes that, the translation
  * ends (nothing more is rendered) and fails with -3, with no detailed
  * reason of its own; so a statement of n bytes costs time and memory
- * bounded by a constant times n, even where a rewrite repeats an operand
- * at every level of a nesting (MySQL's IS TRUE, EXTRACT of seconds) or the
- * tree view writes each node as deep as it lies. Through the builder
- * interface used directly, outside a translation, the cap is
- * KESTRANE_OUTPUT_CAP_BASE.
+ * bounded by a constant times n, even where the tree view writes each
+ * node as deep as it lies. A MySQL rewrite that names an operand more than
+ * once (the cube root, OVERLAPS, a substring's start ...) and nests would
+ * double its text at every level: the bytes it writes more than once may
+ * be at most KESTRANE_REPEAT_BUDGET_BASE + KESTRANE_REPEAT_BUDGET_PER_BYTE
+ * * n, and past that the translation ends before it copies them and fails
+ * with -3, with the detailed reason that the statement is too large when
+ * translated. Through the builder interface used directly, outside a
+ * translation, the cap and the budget are their bases.
  *
  * Rendering runs on the caller's stack while it has room enough; a
  * nesting deeper than that stack can hold goes on on private stacks the

@@ -735,10 +735,12 @@ text mysql_order_by(slot_result& result, builder* self, node_select* select) {
         if (past_the_list) {
             sorted = std::move(texts[1].append(ascending ? " ASC" : " DESC"));
         } else {
-            if (column != nullptr)
-                texts[0] = result.render(self, column);
-            else
-                texts[0].append(texts[1].view());
+            /* The NULL test's operand is a text written twice: the key's
+             * own, or the output column's, which the select list writes. */
+            if (column != nullptr) texts[0] = result.render(self, column);
+            const std::string_view again = column != nullptr ? texts[0].view() : texts[1].view();
+            if (!mysql::may_repeat(again.size())) return text();
+            if (column == nullptr) texts[0].append(again);
             sorted = mysql::fill(ascending ? "ISNULL($1) ASC, $2 ASC" : "ISNULL($1) DESC, $2 DESC", texts);
         }
         written = kestrane::list_form(std::move(written), std::move(sorted));

@@ -142,11 +142,13 @@ KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_DECLARE_SLOT)
  * interval values: the field of an interval literal is computed from the
  * literal itself. The week is the ISO week (weeks start on Monday, and
  * week 1 is the first with four days of the new year), which is MySQL's
- * WEEK mode 3. A second keeps its six decimals: MySQL would round a
- * quotient by 1000000 to four, so the microseconds are multiplied by
- * 0.000001 instead, which keeps them all. The epoch of a time of day is
- * the seconds since midnight (TIME_TO_SEC gives MariaDB's fraction but not
- * MySQL's, so the fraction is added apart).
+ * WEEK mode 3. The second, its microseconds and its milliseconds are read
+ * in one piece, SECOND_MICROSECOND (12.5 seconds are 12500000), so that
+ * the value is written once; the second keeps its six decimals, as MySQL
+ * would round a quotient by 1000000 to four: the microseconds are
+ * multiplied by 0.000001 instead. The epoch of a time of day is the
+ * seconds since midnight, counted from a day's start to that day at the
+ * time (TIME_TO_SEC gives MariaDB's fraction but not MySQL's).
  *
  *   X(word, plain form, time-of-day form, interval part)
  */
@@ -156,15 +158,16 @@ KESTRANE_MYSQL_SLOTS(KESTRANE_MYSQL_DECLARE_SLOT)
     X(decade, "FLOOR(EXTRACT(YEAR FROM $1) / 10)", "", decade)                                     \
     X(dow, "(DAYOFWEEK($1) - 1)", "", none)                                                        \
     X(doy, "DAYOFYEAR($1)", "", none)                                                              \
-    X(epoch, "UNIX_TIMESTAMP($1)", "(FLOOR(TIME_TO_SEC($1)) + MICROSECOND($1) * 0.000001)", epoch) \
+    X(epoch, "UNIX_TIMESTAMP($1)",                                                                 \
+      "TIMESTAMPDIFF(MICROSECOND, '2000-01-01', TIMESTAMP('2000-01-01', $1)) * 0.000001", epoch)   \
     X(hour, "HOUR($1)", "", hour)                                                                  \
-    X(microseconds, "(MICROSECOND($1) + 1000000 * SECOND($1))", "", microseconds)                  \
+    X(microseconds, "EXTRACT(SECOND_MICROSECOND FROM $1)", "", microseconds)                       \
     X(millennium, "FLOOR((EXTRACT(YEAR FROM $1) + 999) / 1000)", "", millennium)                   \
-    X(miliseconds, "(FLOOR(MICROSECOND($1)) / 1000 + 1000 * SECOND($1))", "", milliseconds)        \
+    X(miliseconds, "EXTRACT(SECOND_MICROSECOND FROM $1) / 1000", "", milliseconds)                 \
     X(minute, "MINUTE($1)", "", minute)                                                            \
     X(month, "MONTH($1)", "", month)                                                               \
     X(quarter, "FLOOR((MONTH($1) + 2) / 3)", "", quarter)                                          \
-    X(second, "(SECOND($1) + MICROSECOND($1) * 0.000001)", "", second)                             \
+    X(second, "EXTRACT(SECOND_MICROSECOND FROM $1) * 0.000001", "", second)                        \
     X(week, "WEEK($1, 3)", "", none)                                                               \
     X(year, "YEAR($1)", "", year)
 

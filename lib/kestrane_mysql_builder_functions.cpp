@@ -63,14 +63,17 @@ struct last_argument_form {
 constexpr last_argument_form kCbrt{mysql::cube_root_form, KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kLog10{"LOG(10, $1)", KESTRANE_TYPE_FLOAT8};
 constexpr last_argument_form kTruncToInteger{"TRUNCATE($1, 0)", KESTRANE_TYPE_INT8};
-/* The aggregates of PostgreSQL give NULL over no rows, MySQL's BIT_AND
- * and BIT_OR give a neutral value instead; the booleans are 0 and 1.
- * MySQL's BIT_AND and BIT_OR are unsigned 64-bit numbers, whose bits are
- * those of PostgreSQL's signed result: a cast to SIGNED reads them so. */
+/* The aggregates of PostgreSQL give NULL over no rows (or only NULLs),
+ * MySQL's BIT_AND and BIT_OR give a neutral value instead, so the count
+ * of values is asked first, which names the argument twice. MySQL's
+ * BIT_AND and BIT_OR are unsigned 64-bit numbers, whose bits are those of
+ * PostgreSQL's signed result: a cast to SIGNED reads them so. The booleans
+ * are 0 and 1, all true when the least is 1 and any when the greatest is,
+ * and MIN and MAX give NULL as PostgreSQL does. */
 constexpr last_argument_form kBitAnd{"IF(COUNT($1) = 0, NULL, CAST(BIT_AND($1) AS SIGNED))", KESTRANE_TYPE_INT8};
 constexpr last_argument_form kBitOr{"IF(COUNT($1) = 0, NULL, CAST(BIT_OR($1) AS SIGNED))", KESTRANE_TYPE_INT8};
-constexpr last_argument_form kBoolAnd{"IF(COUNT($1) = 0, NULL, BIT_AND($1 != 0))", KESTRANE_TYPE_BOOL};
-constexpr last_argument_form kBoolOr{"IF(COUNT($1) = 0, NULL, BIT_OR($1 != 0))", KESTRANE_TYPE_BOOL};
+constexpr last_argument_form kBoolAnd{"MIN($1 != 0)", KESTRANE_TYPE_BOOL};
+constexpr last_argument_form kBoolOr{"MAX($1 != 0)", KESTRANE_TYPE_BOOL};
 
 build_result* render_last_argument(builder* self, node_function_call* node, const last_argument_form& rewrite) {
     slot_result result;
@@ -97,11 +100,13 @@ struct whole_list_form {
  * (code points): LENGTH is CHAR_LENGTH, and ascii and chr go through
  * UTF-32, whose one unit per character is the code point (ASCII and CHAR
  * would take a byte). CHAR skips a NULL argument, giving '' where chr
- * gives NULL, so the NULL is tested first: the argument is written twice.
+ * gives NULL; so chr writes the code point's four bytes in hexadecimal
+ * (CONV reads the number as CHAR would, a text's digits included), whose
+ * functions all give NULL for NULL, and reads them as UTF-32.
  */
 constexpr whole_list_form kLength{"CHAR_LENGTH($1)", KESTRANE_TYPE_INT8};
 constexpr whole_list_form kAscii{"ORD(CONVERT($1 USING utf32))", KESTRANE_TYPE_INT8};
-constexpr whole_list_form kChr{"IF(($1) IS NULL, NULL, CONVERT(CHAR($1 USING utf32) USING utf8mb4))",
+constexpr whole_list_form kChr{"CONVERT(CONVERT(UNHEX(LPAD(CONV($1, 10, 16), 8, '0')) USING utf32) USING utf8mb4)",
                                KESTRANE_TYPE_VARCHAR};
 /* PostgreSQL's stddev and variance are those of a sample; MySQL's STDDEV
  * and VARIANCE those of the population. */

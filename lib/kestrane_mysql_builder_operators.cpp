@@ -81,6 +81,18 @@ std::size_t filled_size(std::string_view form, const form_reading& reading, std:
     return size;
 }
 
+/* The bytes of operand text that filling `form` writes more than once:
+ * each operand's text for every time the form names it after the first. */
+std::size_t repeated_size(std::string_view form, std::span<const text> operands) {
+    std::array<int, 9> named{};
+    std::size_t size = 0;
+    for (std::size_t mark = form.find('$'); mark != std::string_view::npos; mark = form.find('$', mark + 2)) {
+        const auto operand = static_cast<std::size_t>(form[mark + 1] - '1');
+        if (named[operand]++ != 0) size += operands[operand].view().size();
+    }
+    return size;
+}
+
 /* How the filled form binds: as its operators do, and at an end where an
  * operand stands, as that operand does (`ends`: the bindings, as written,
  * of the operands at its start and its end). */
@@ -117,10 +129,12 @@ std::pair<binding, binding> end_operands(const form_reading& reading, std::span<
  * grows that operand's text in place, so a chain of such operators costs
  * the length of its text, not the square of it. The room for the whole is
  * made first: the text is copied once, and a form that repeats an operand
- * (and so doubles its text, level after level) passes the output cap
- * before anything of it is copied.
+ * (and so doubles its text, level after level) is counted against the
+ * repeat budget, and stops the rendering past it, before anything of it is
+ * copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
+    if (!may_repeat(repeated_size(form, operands))) return text();
     const form_reading& reading = read_form_once(mysql_grammar, form);
     const auto [start, end] = end_operands(reading, operands);
     text filled;
@@ -147,6 +161,10 @@ void fill_around(std::string_view form, std::span<text> operands, std::size_t ho
     const char mark[] = {'$', static_cast<char>('1' + hole), '\0'};
     const std::size_t at = form.find(mark);
     if (at != std::string_view::npos && form.find(mark, at + 2) == std::string_view::npos) {
+        if (!may_repeat(repeated_size(form, operands))) {
+            inner = text();
+            return;
+        }
         const form_reading& reading = read_form_once(mysql_grammar, form);
         std::swap(operands[hole], inner);
         const auto [start, end] = end_operands(reading, operands);
@@ -288,7 +306,8 @@ struct fixed_rewrite {
  * in the binary collation. PostgreSQL's ~* lets a
  * letter of the pattern match its upper- and lower-case forms, as the
  * regular expression's own option (?i) does. IS DISTINCT FROM treats two
- * NULLs as equal and one NULL as different.
+ * NULLs as equal and one NULL as different, as MySQL's <=> does, which it
+ * negates.
  */
 #define KESTRANE_MYSQL_LOWERED(operand) \
     "LOWER(CONVERT(" operand " USING utf8mb4) " KESTRANE_MYSQL_LOWERING_COLLATION ") COLLATE utf8mb4_bin"
@@ -298,8 +317,7 @@ struct fixed_rewrite {
     X(power, 2, "POWER($1, $2)", like_escape::none, booleans::as_is, kestrane_get_result_type_add)                 \
     X(abs, 1, "ABS($1)", like_escape::none, booleans::as_is, first_operand)                                        \
     X(concatenate, 2, "CONCAT($1, $2)", like_escape::none, booleans::as_words, always<KESTRANE_TYPE_VARCHAR>)      \
-    X(distinct_from, 2, "IF($1 IS NULL, IF($2 IS NULL, 0, 1), IF($2 IS NULL, 1, $1 != $2))", like_escape::none,    \
-      booleans::literals_read, always<KESTRANE_TYPE_BOOL>)                                                         \
+    X(distinct_from, 2, "NOT ($1 <=> $2)", like_escape::none, booleans::literals_read, always<KESTRANE_TYPE_BOOL>) \
     X(like, 2, "$1 LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, like_escape::as_typed,          \
       booleans::as_is, always<KESTRANE_TYPE_BOOL>)                                                                 \
     X(not_like, 2, "$1 NOT LIKE CONVERT($2 USING utf8mb4) " KESTRANE_MYSQL_TEXT_COLLATION, like_escape::as_typed,  \
@@ -529,12 +547,14 @@ constexpr kestrane::spine::form kBitwiseLevel{open_bitwise, close_bitwise};
 
 /* ---- IS and IS NOT --------------------------------------------------------------- */
 
-/* MySQL's IS TRUE and IS FALSE differ from PostgreSQL's for NULL, so the
- * test is spelled out; the forms are chosen by the boolean's value (1
- * TRUE, 2 FALSE, 3 UNKNOW). */
+/* MySQL's IS TRUE and IS FALSE test as PostgreSQL's do, NULL being
+ * neither (NULL IS NOT FALSE is true), and a number is true when it is not
+ * 0; UNKNOW is NULL. The forms are chosen by the boolean's value (1 TRUE,
+ * 2 FALSE, 3 UNKNOW). MySQL reads IS TRUE at the level of the comparisons,
+ * which the form's parentheses follow. */
 using truth_forms = std::array<std::string_view, 3>;
-constexpr truth_forms kIs{"IF($1 IS NULL, 0, $1 != 0)", "IF($1 IS NULL, 0, $1 = 0)", "$1 IS NULL"};
-constexpr truth_forms kIsNot{"IF($1 IS NULL, 1, $1 = 0)", "IF($1 IS NULL, 1, $1 != 0)", "$1 IS NOT NULL"};
+constexpr truth_forms kIs{"$1 IS TRUE", "$1 IS FALSE", "$1 IS NULL"};
+constexpr truth_forms kIsNot{"$1 IS NOT TRUE", "$1 IS NOT FALSE", "$1 IS NOT NULL"};
 
 bool open_truth(builder*, level& at, slot_result& result) {
     if (!result.ready(at.node->expression_1, at.node->const_boolean)) return false;
@@ -986,6 +1006,8 @@ build_result* render_overlaps(builder* self, node_expression* node) {
     for (std::size_t start : {0u, 2u}) {
         const mysql::interval_reading& length = lengths[start / 2];
         if (length.kind == mysql::interval_reading::none) continue;
+        /* The end of a period given by its start and an interval: the
+         * start plus the interval (which may end before the start). */
         text form;
         if (times_of_day) {
             form = mysql::time_of_day_plus(length.value);
@@ -993,6 +1015,7 @@ build_result* render_overlaps(builder* self, node_expression* node) {
             form = mysql::interval_terms(length.value, " + INTERVAL ");
             form.prepend("($1 + ").append(")");
         }
+        if (!mysql::may_repeat(ends[start].view().size())) return result.release();
         std::array<text, 1> start_text;
         start_text[0].append(ends[start].view());
         ends[start + 1] = fill(form.view(), start_text);

@@ -137,6 +137,17 @@ inline build_result* refuse(slot_result& result) {
     return result.release();
 }
 
+/* Counts `bytes` of a rendered text about to be written once more (a form
+ * that names an operand twice, a copy of a text) against the repeat
+ * budget: past it, the rendering stops with code -3 for the reason
+ * too_large, and the caller, told false, writes nothing. */
+inline bool may_repeat(std::size_t bytes) {
+    if (repeat_within_budget(bytes)) return true;
+    if (rendering.stopped == 0) kestrane_mysql_error_code = detailed::too_large;
+    stop_rendering(untranslatable);
+    return false;
+}
+
 /* The string literal that `expression` is, also between parentheses: an
  * untyped constant holding a string; NULL for anything else. */
 const node_const_string* string_literal(const node_expression* expression);
@@ -191,7 +202,10 @@ inline node_expression* argument_before_last(slot_result& result, node_function_
 
 /* A form with its operands' texts put in: "$k" (k from 1 to 9) stands for
  * the text of operands[k - 1], an absent text for an empty place. The
- * forms are the library's own tables; '$' appears in them only as a mark. */
+ * forms are the library's own tables; '$' appears in them only as a mark.
+ * An operand a form names more than once is counted against the repeat
+ * budget (may_repeat) for every time after the first; past it the result
+ * is absent. */
 text fill(std::string_view form, std::span<text> operands);
 
 /* The form filled in around `inner`, the text of operands[hole]: in place

@@ -136,7 +136,10 @@ template <typename Node>
 class slot_scope {
 public:
     slot_scope() {
-        if (rendering.slots++ == 0) rendering.stopped = 0;
+        if (rendering.slots++ == 0) {
+            rendering.stopped = 0;
+            rendering.repeated = 0;
+        }
     }
     ~slot_scope() { --rendering.slots; }
     slot_scope(const slot_scope&) = delete;

@@ -48,15 +48,18 @@ const grammar postgresql_grammar{
         r(26), /* binary */
     },
     true,
+    true,
 };
 
 /*
- * MariaDB 10.11, loosest first: OR, XOR, AND, NOT, IS TRUE, the
- * comparisons with IS NULL, then LIKE REGEXP BETWEEN IN, |, &, << >>, + -,
- * * / DIV % MOD, ^, the unary - ~ !, BINARY and COLLATE. Comparisons and
- * LIKE associate to the left (a = b = c is (a = b) = c); NOT begins no
- * operand of a comparison or of an arithmetic operator (a = NOT b is
- * refused).
+ * MariaDB 10.11, loosest first: OR, XOR, AND, NOT, the comparisons with
+ * IS NULL and IS TRUE (one level: a = b IS TRUE is (a = b) IS TRUE, and
+ * a IS TRUE = b is (a IS TRUE) = b), then LIKE REGEXP BETWEEN IN, |, &,
+ * << >>, + -, * / DIV % MOD, ^, the unary - ~ !, BINARY and COLLATE.
+ * Comparisons and LIKE associate to the left (a = b = c is (a = b) = c);
+ * NOT begins no operand of a comparison or of an arithmetic operator
+ * (a = NOT b is refused), and nothing tighter than a comparison follows
+ * IS NULL or IS TRUE (a IS NULL + 1 is refused).
  */
 const grammar mysql_grammar{
     {
@@ -64,7 +67,7 @@ const grammar mysql_grammar{
         l(3),  /* exclusive_or */
         l(4),  /* conjunction */
         r(6),  /* negation */
-        l(8),  /* truth_test */
+        l(10), /* truth_test */
         l(10), /* null_test */
         l(10), /* comparison */
         l(12), /* pattern */
@@ -79,6 +82,7 @@ const grammar mysql_grammar{
         r(26), /* unary */
         r(28), /* binary */
     },
+    false,
     false,
 };
 
@@ -358,6 +362,7 @@ form_reading read_form(const grammar& target, std::string_view form) {
                 reading.own.left = std::min(reading.own.left, lv);
         } else if (at.kind == token_kind::op && at.shape == operator_shape::postfix) {
             reading.own.left = std::min(reading.own.left, lv);
+            if (!target.operator_follows_postfix) reading.own.right = std::min(reading.own.right, lv);
         } else {
             reading.own.left = std::min(reading.own.left, lv);
             reading.own.right = std::min(reading.own.right, lv);

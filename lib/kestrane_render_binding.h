@@ -86,12 +86,15 @@ struct role_level {
     associativity side;
 };
 
-/* A target's grammar: the level of every role, and how tightly an operand
- * must bind to begin with NOT (MySQL reads NOT only where a whole
- * condition may stand). */
+/* A target's grammar: the level of every role, whether an operand may
+ * begin with NOT (MySQL reads NOT only where a whole condition may stand),
+ * and whether any operator may follow a postfix one (MySQL's IS NULL and
+ * IS TRUE end a test that only a comparison or a looser operator may
+ * follow: a IS NULL + 1 and a IS TRUE BETWEEN 0 AND 1 are refused). */
 struct grammar {
     role_level roles[18];
     bool negation_starts_operand;
+    bool operator_follows_postfix;
 
     constexpr role_level of(role r) const { return roles[static_cast<int>(r)]; }
 };
@@ -136,7 +139,7 @@ constexpr binding applied(const grammar& target, role r, operator_shape shape, b
             break;
         case operator_shape::postfix:
             result.left = first.left < at ? first.left : at;
-            result.right = atomic;
+            result.right = target.operator_follows_postfix ? atomic : at;
             break;
     }
     return result;

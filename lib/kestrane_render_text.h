@@ -37,7 +37,7 @@ inline constexpr level atomic = 255;
  * +), `right` the same at its end. A text that begins with a prefix
  * operator or ends with a postfix operator is atomic at that end, unless
  * the target does not let an operand begin with that operator (MariaDB's
- * NOT).
+ * NOT), or lets nothing tighter follow it (MariaDB's IS NULL and IS TRUE).
  */
 struct binding {
     level left = atomic;
@@ -50,17 +50,23 @@ struct binding {
  * with (0 while it goes on).
  *
  * Output grows with its input, but a rewrite that names an operand twice
- * doubles the text at every level it nests (MySQL's IS TRUE, IS DISTINCT
- * FROM), so a short chain of them would ask for more memory than there is;
- * and the tree view writes every node as deep as it lies. The cap allows
- * what an ordinary statement can give and stops those. A text that would
- * pass it stops growing, and the rendering stops with code -3: no slot
- * renders a child any more, and every slot hands out code -3 without text
- * (see slot_result). Once stopped, a rendering stays so until the next one
- * begins (a library slot called while none of its slots runs).
+ * doubles the text at every level it nests (MySQL's cube root, OVERLAPS),
+ * so a short chain of them would ask for more memory than there is; and
+ * the tree view writes every node as deep as it lies. The repeat budget
+ * stops the first early, as it counts the bytes written more than once;
+ * the cap allows what an ordinary statement can give and stops the rest.
+ * A text that would pass the cap stops growing, and the rendering stops
+ * with code -3: no slot renders a child any more, and every slot hands out
+ * code -3 without text (see slot_result). Once stopped, a rendering stays
+ * so until the next one begins (a library slot called while none of its
+ * slots runs), which also counts its repeated bytes anew.
  */
 struct rendering_state {
     std::size_t cap = KESTRANE_OUTPUT_CAP_BASE;
+    /* The bytes of operand text the rendering may write more than once
+     * (see repeat_within_budget), and those it has written so far. */
+    std::size_t repeat_budget = KESTRANE_REPEAT_BUDGET_BASE;
+    std::size_t repeated = 0;
     int stopped = 0;
     std::size_t slots = 0; /* the library's slot functions running now */
     /* The record a library slot handed out last, when its text does not
@@ -80,29 +86,55 @@ inline thread_local rendering_state rendering;
  * translation that runs it, else the cap's base. */
 inline std::size_t max_text_size() { return rendering.cap; }
 
-/* The cap of a translation of a statement of `statement_length` bytes
- * (KESTRANE_OUTPUT_CAP_BASE and KESTRANE_OUTPUT_CAP_PER_BYTE), at most half
- * the address space, which no text reaches and which leaves room to add to
- * the cap without wrapping around. */
-constexpr std::size_t output_cap_for(std::size_t statement_length) {
-    constexpr std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
-    constexpr std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
+/* A limit of a translation of a statement of `statement_length` bytes:
+ * `base` and `per_byte` bytes per byte of it, at most half the address
+ * space, which no text reaches and which leaves room to add to the limit
+ * without wrapping around. */
+constexpr std::size_t scaled_limit(std::size_t base, std::size_t per_byte, std::size_t statement_length) {
     constexpr std::size_t largest = SIZE_MAX / 2;
     if (statement_length > (largest - base) / per_byte) return largest;
     return base + statement_length * per_byte;
 }
 
-/* Sets the cap for as long as it lives (a translation's rendering). */
-class output_cap_scope {
+/* The cap (KESTRANE_OUTPUT_CAP_BASE and _PER_BYTE) and the repeat budget
+ * (KESTRANE_REPEAT_BUDGET_BASE and _PER_BYTE) of such a translation. */
+constexpr std::size_t output_cap_for(std::size_t statement_length) {
+    return scaled_limit(KESTRANE_OUTPUT_CAP_BASE, KESTRANE_OUTPUT_CAP_PER_BYTE, statement_length);
+}
+constexpr std::size_t repeat_budget_for(std::size_t statement_length) {
+    return scaled_limit(KESTRANE_REPEAT_BUDGET_BASE, KESTRANE_REPEAT_BUDGET_PER_BYTE, statement_length);
+}
+
+/* Sets one of the rendering's limits for as long as it lives (a
+ * translation's rendering). */
+template <std::size_t rendering_state::*Limit>
+class limit_scope {
 public:
-    explicit output_cap_scope(std::size_t cap) : previous_(rendering.cap) { rendering.cap = cap; }
-    ~output_cap_scope() { rendering.cap = previous_; }
-    output_cap_scope(const output_cap_scope&) = delete;
-    output_cap_scope& operator=(const output_cap_scope&) = delete;
+    explicit limit_scope(std::size_t limit) : previous_(rendering.*Limit) { rendering.*Limit = limit; }
+    ~limit_scope() { rendering.*Limit = previous_; }
+    limit_scope(const limit_scope&) = delete;
+    limit_scope& operator=(const limit_scope&) = delete;
 
 private:
     std::size_t previous_;
 };
+using output_cap_scope = limit_scope<&rendering_state::cap>;
+using repeat_budget_scope = limit_scope<&rendering_state::repeat_budget>;
+
+/*
+ * Counts `bytes` of operand text about to be written once more (a form
+ * that names an operand twice, a copy of a rendered text): false, and
+ * nothing counted, when they would pass the rendering's repeat budget. The
+ * caller then stops the rendering before it copies anything, so that the
+ * work a nesting of such forms does before it is refused stays within the
+ * budget too.
+ */
+inline bool repeat_within_budget(std::size_t bytes) {
+    if (rendering.repeated > rendering.repeat_budget || bytes > rendering.repeat_budget - rendering.repeated)
+        return false;
+    rendering.repeated += bytes;
+    return true;
+}
 
 /* Stops the rendering under way with `code`, unless it stopped already. */
 inline void stop_rendering(int code) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kestrane.h"
+#include "kestrane_mysql_builder.h"
 #include "thread_stack.h"
 
 namespace {
@@ -226,7 +227,7 @@ Shape nested_case(std::size_t depth) {
 
 // MySQL's rewrite of a function slot, inside itself. (A rewrite that
 // writes its operand twice, such as the cube root, cannot nest this deep:
-// see DoublingRewritesStopAtTheOutputCap.)
+// see RepeatingRewritesStopAtTheBudget.)
 Shape nested_logarithms(std::size_t depth) {
     const std::string query = "SELECT " + repeated("log(", depth) + "a" + repeated(")", depth);
     return {std::to_string(depth) + " logarithms nested",
@@ -286,35 +287,41 @@ TEST(HugeInput, SixteenMegabyteLiteralTranslates) {
     EXPECT_TRUE(same_text(format.text, "SELECT DATE_FORMAT(CAST('2020-01-01 10:00' AS DATETIME(6)), " + literal + ")"));
 }
 
-// ---- rewrites that copy an operand -----------------------------------------------
+// ---- rewrites that repeat an operand -----------------------------------------------
 
-// MySQL writes IS TRUE, bit_and and the cube root with their operand twice,
-// and the second of EXTRACT three times, so each level doubles or triples
-// the text: forty levels would ask for terabytes. The text stops at the
-// output cap and the translation fails with -3, without a detailed reason
-// (the slots around the text that passed the cap have nothing to do with
-// it); the other builders write such statements as they are.
-TEST(HugeInput, DoublingRewritesStopAtTheOutputCap) {
-    const std::string truth = "SELECT a" + repeated(" IS TRUE", 40);
-    const std::string long_truth = "SELECT a" + repeated(" IS TRUE", 430);
+// MySQL writes bit_and and the cube root with their operand twice, so each
+// level doubles the text: forty levels would ask for terabytes. The
+// translation stops at the repeat budget and fails with -3 and the reason
+// that the statement is too large when translated; the other builders
+// write such statements as they are. IS TRUE and the second of EXTRACT
+// name their operand once and nest as deep as the grammar lets them.
+TEST(HugeInput, RepeatingRewritesStopAtTheBudget) {
     const std::string calls = "SELECT " + repeated("bit_and(", 40) + "a" + repeated(")", 40);
-    const std::string roots = "SELECT " + repeated("cbrt(", 40) + "a" + repeated(")", 40);
-    const std::string seconds = "SELECT " + repeated("extract(second FROM ", 21) + "ts" + repeated(")", 21);
-    for (const std::string& query : {truth, long_truth, calls, roots, seconds}) {
+    const std::string roots = "SELECT " + repeated("||/ ", 2999) + "||/a";
+    for (const std::string& query : {calls, roots}) {
         SCOPED_TRACE(query.substr(0, 30));
         EXPECT_EQ(translate(query, mysql).code, -3);
-        EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
+        EXPECT_EQ(kestrane_get_detailed_error_code(),
+                  KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_too_large);
         EXPECT_TRUE(same_text(translate(query, postgresql).text, query));
     }
+    const Translation truth = translate("SELECT a" + repeated(" IS TRUE", 3000), mysql);
+    EXPECT_EQ(truth.code, 0);
+    EXPECT_TRUE(same_text(truth.text, "SELECT ELT(((a" + repeated(" IS TRUE", 3000) + ") <> 0) + 1, 'FALSE', 'TRUE')"));
+    const Translation seconds =
+        translate("SELECT " + repeated("extract(second FROM ", 1000) + "ts" + repeated(")", 1000), mysql);
+    EXPECT_EQ(seconds.code, 0);
+    EXPECT_TRUE(same_text(seconds.text, "SELECT " + repeated("EXTRACT(SECOND_MICROSECOND FROM ", 1000) + "ts" +
+                                            repeated(") * 0.000001", 1000)));
 }
 
-// The cap grows with the statement. Four IS TRUE around a literal of a
-// little more than 4 MiB give some sixteen times its text, more than the
-// cap's base: the translation succeeds, as its statement is long enough
-// for that. (Forty levels pass any cap, above.)
+// The cap grows with the statement. Four cube roots around a literal of a
+// little more than 4 MiB write its text sixteen times, more than the cap's
+// base: the translation succeeds, as its statement is long enough for
+// that, and its repeat budget too. (Forty levels pass any budget, above.)
 TEST(HugeInput, OutputCapGrowsWithTheStatement) {
     const std::string literal = "'" + std::string((std::size_t{4} << 20) + 1024, 'x') + "'";
-    const std::string query = "SELECT " + literal + repeated(" IS TRUE", 4);
+    const std::string query = "SELECT " + repeated("||/ ", 4) + literal;
     const Translation got = translate(query, mysql);
     EXPECT_EQ(got.code, 0);
     EXPECT_GT(got.text.size(), std::size_t{KESTRANE_OUTPUT_CAP_BASE});

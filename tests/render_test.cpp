@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "kestrane.h"
 #include "kestrane_mysql_builder.h"
@@ -192,19 +193,32 @@ TEST(RenderText, SlotThatSawATextPassTheSizeFails) {
 
 namespace {
 
-// The cap grows with the statement: a fixed base and a fixed number of
-// bytes per byte of statement, without wrapping around for absurd lengths
-// (it stops at half the address space).
+// The cap grows with the statement, and so does the repeat budget: a fixed
+// base and a fixed number of bytes per byte of statement, without wrapping
+// around for absurd lengths (they stop at half the address space).
+// Outside a translation (the builder interface used directly) each is its
+// base.
 TEST(OutputCap, ScalesWithTheStatement) {
-    const std::size_t base = KESTRANE_OUTPUT_CAP_BASE;
-    const std::size_t per_byte = KESTRANE_OUTPUT_CAP_PER_BYTE;
-    EXPECT_EQ(kestrane::output_cap_for(0), base);
-    EXPECT_EQ(kestrane::output_cap_for(1000), base + 1000 * per_byte);
-    EXPECT_EQ(kestrane::output_cap_for(std::size_t{1} << 31), base + (std::size_t{1} << 31) * per_byte);
-    EXPECT_EQ(kestrane::output_cap_for(SIZE_MAX / 4), SIZE_MAX / 2);
-    // Outside a translation (the builder interface used directly) the cap
-    // is the base.
-    EXPECT_EQ(kestrane::max_text_size(), base);
+    const struct {
+        const char* name;
+        std::size_t (*limit_for)(std::size_t);
+        std::size_t base;
+        std::size_t per_byte;
+        std::size_t outside;
+    } limits[] = {
+        {"cap", kestrane::output_cap_for, KESTRANE_OUTPUT_CAP_BASE, KESTRANE_OUTPUT_CAP_PER_BYTE,
+         kestrane::max_text_size()},
+        {"repeat budget", kestrane::repeat_budget_for, KESTRANE_REPEAT_BUDGET_BASE, KESTRANE_REPEAT_BUDGET_PER_BYTE,
+         kestrane::rendering.repeat_budget},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.name);
+        EXPECT_EQ(limit.limit_for(0), limit.base);
+        EXPECT_EQ(limit.limit_for(1000), limit.base + 1000 * limit.per_byte);
+        EXPECT_EQ(limit.limit_for(std::size_t{1} << 31), limit.base + (std::size_t{1} << 31) * limit.per_byte);
+        EXPECT_EQ(limit.limit_for(SIZE_MAX / 4), SIZE_MAX / 2);
+        EXPECT_EQ(limit.outside, limit.base);
+    }
 }
 
 // Within a scope the cap is the scope's, to the byte, at either end of a
@@ -235,14 +249,13 @@ build_result* recording_column(builder* self, node_column_reference* node, void*
     return kestrane_column_reference_default_builder(self, node, data);
 }
 
-// Once a text passes the cap nothing more is rendered: the select items
-// after the one that passed it are never reached, and the whole rendering
-// fails with -3 and no text, whichever slot is asked first.
-TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
-    std::string query = "SELECT a";
-    for (int i = 0; i < 40; ++i) query += " IS TRUE";
-    query += ", b, c FROM t";
-    ASSERT_EQ(kestrane_parse(query.c_str()), 0);
+// Forty cube roots around a, then the columns b and c, rendered through
+// the mysql builder directly: the code, and whether the text is absent.
+std::pair<int, bool> render_roots_then_columns() {
+    std::string query = "SELECT ";
+    for (int i = 0; i < 40; ++i) query += "||/ ";
+    query += "a, b, c FROM t";
+    EXPECT_EQ(kestrane_parse(query.c_str()), 0);
     builder* mysql = kestrane_mysql_builder_create();
     mysql->build_column_reference = recording_column;
     columns_rendered.clear();
@@ -250,13 +263,65 @@ TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
     kestrane_builder_free(mysql);
     kestrane_node_main_free(kestrane_root);
     kestrane_root = nullptr;
-    ASSERT_NE(rendered, nullptr);
-    EXPECT_EQ(rendered->build_result, -3);
-    EXPECT_EQ(rendered->query, nullptr);
+    if (rendered == nullptr) return {0, true};
+    const std::pair<int, bool> got{rendered->build_result, rendered->query == nullptr};
     std::free(rendered->query);
     std::free(rendered);
+    return got;
+}
+
+// Once a text passes the cap nothing more is rendered: the select items
+// after the one that passed it are never reached, and the whole rendering
+// fails with -3 and no text, whichever slot is asked first. (The repeat
+// budget, which would stop the cube roots first, is lifted.)
+TEST(OutputCap, RenderingStopsAtTheFirstTextPastIt) {
+    const kestrane::repeat_budget_scope unlimited(SIZE_MAX / 2);
+    EXPECT_EQ(render_roots_then_columns(), std::make_pair(-3, true));
     EXPECT_EQ(columns_rendered.find_first_of("bc"), std::string::npos) << columns_rendered;
     EXPECT_NE(columns_rendered.find('a'), std::string::npos);
+    EXPECT_EQ(kestrane_mysql_error_code, 0);
+}
+
+}  // namespace
+
+// ---- the repeat budget ---------------------------------------------------------------
+
+namespace {
+
+// Repeated bytes are counted to the byte of the budget; a count that would
+// pass it is refused and not counted.
+TEST(RepeatBudget, CountsToTheByteOfTheBudget) {
+    const kestrane::repeat_budget_scope scope(100);
+    kestrane::rendering.repeated = 0;
+    EXPECT_TRUE(kestrane::repeat_within_budget(60));
+    EXPECT_FALSE(kestrane::repeat_within_budget(41));
+    EXPECT_EQ(kestrane::rendering.repeated, 60u);
+    EXPECT_TRUE(kestrane::repeat_within_budget(40));
+    EXPECT_FALSE(kestrane::repeat_within_budget(1));
+    EXPECT_TRUE(kestrane::repeat_within_budget(0));
+    kestrane::rendering.repeated = 0;
+}
+
+// The cube roots pass the budget long before the cap: the rendering stops
+// there, before the columns after them, with -3 and the reason that the
+// statement is too large; and the next rendering counts anew.
+TEST(RepeatBudget, RenderingStopsBeforeTheRepeatPastIt) {
+    EXPECT_EQ(render_roots_then_columns(), std::make_pair(-3, true));
+    EXPECT_EQ(columns_rendered.find_first_of("bc"), std::string::npos) << columns_rendered;
+    EXPECT_EQ(kestrane_mysql_error_code, KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_too_large);
+    EXPECT_LE(kestrane::rendering.repeated, std::size_t{KESTRANE_REPEAT_BUDGET_BASE});
+
+    ASSERT_EQ(kestrane_parse("SELECT ||/ a FROM t"), 0);
+    builder* mysql = kestrane_mysql_builder_create();
+    build_result* rendered = kestrane_call_build_main(mysql, kestrane_root, nullptr);
+    kestrane_builder_free(mysql);
+    kestrane_node_main_free(kestrane_root);
+    kestrane_root = nullptr;
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_EQ(rendered->build_result, 0);
+    EXPECT_EQ(kestrane::rendering.repeated, 1u);
+    std::free(rendered->query);
+    std::free(rendered);
 }
 
 }  // namespace
