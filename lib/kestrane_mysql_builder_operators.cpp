@@ -125,28 +125,33 @@ std::pair<binding, binding> end_operands(const form_reading& reading, std::span<
  * A form with its operands' texts put in: "$k" stands for operand k, in
  * parentheses where MySQL would read it otherwise beside the form's
  * operators (see kestrane_render_binding.h); the text binds as the form
- * does. A form that begins with its first operand and names it only there
- * grows that operand's text in place, so a chain of such operators costs
- * the length of its text, not the square of it. The room for the whole is
- * made first: the text is copied once, and a form that repeats an operand
- * (and so doubles its text, level after level) is counted against the
- * repeat budget, and stops the rendering past it, before anything of it is
- * copied.
+ * does. The longest operand that the form names once is grown in place
+ * (fill_around), so a nesting of such forms, function in function, costs
+ * the length of its text, not the square of it. Otherwise the room for the
+ * whole is made first, and the text copied once; a form that repeats an
+ * operand (and so doubles its text, level after level) is counted against
+ * the repeat budget, and stops the rendering past it, before anything of
+ * it is copied.
  */
 text fill(std::string_view form, std::span<text> operands) {
+    std::size_t longest = operands.size();
+    for (std::size_t k = 0; k < operands.size() && k < 9; ++k) {
+        const char mark[] = {'$', static_cast<char>('1' + k), '\0'};
+        const std::size_t at = form.find(mark);
+        if (at == std::string_view::npos || form.find(mark, at + 2) != std::string_view::npos) continue;
+        if (longest == operands.size() || operands[k].view().size() > operands[longest].view().size()) longest = k;
+    }
+    if (longest != operands.size() && operands[longest].present()) {
+        text inner = std::move(operands[longest]);
+        fill_around(form, operands, longest, inner);
+        return inner;
+    }
     if (!may_repeat(repeated_size(form, operands))) return text();
     const form_reading& reading = read_form_once(mysql_grammar, form);
     const auto [start, end] = end_operands(reading, operands);
     text filled;
-    std::size_t at = 0;
-    if (form.starts_with("$1") && form.find("$1", 2) == std::string_view::npos) {
-        const bool wrapped = wrapped_at(reading, 0, operands[0]);
-        filled = std::move(operands[0]);
-        if (wrapped) filled.parenthesize();
-        at = 2;
-    }
-    filled.reserve(filled_size(form, reading, at, operands));
-    append_filled(filled, form, reading, at, operands);
+    filled.reserve(filled_size(form, reading, 0, operands));
+    append_filled(filled, form, reading, 0, operands);
     filled.bind(filled_binding(reading, start, end));
     return filled;
 }
