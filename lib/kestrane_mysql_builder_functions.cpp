@@ -239,14 +239,6 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
 constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING ", trimmed_end::leading};
 constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING ", trimmed_end::trailing};
 
-/* The text of a call as typed, its name as rendered and its one argument
- * form as that form's slot writes it, as the standard function-call slot
- * writes a call it does not hand over. */
-text call_as_typed(slot_result& result, builder* self, node_function_call* node) {
-    text name = kestrane::call_name(result, self, node);
-    return std::move(name) + "(" + kestrane::call_arguments(result, self, node) + ")";
-}
-
 /*
  * trim(BOTH|LEADING|TRAILING [set] FROM s), trim(set FROM s) and trim(s,
  * set): MySQL's TRIM for blanks and for a set of one character, which it
@@ -275,7 +267,7 @@ build_result* render_trim_call(builder* self, node_function_call* node) {
         source = last->expressions_list->expression;
         listed = true;
     }
-    if (set == nullptr || source == nullptr) return result.finish(call_as_typed(result, self, node));
+    if (set == nullptr || source == nullptr) return result.finish(mysql::call_as_typed(result, self, node));
     const trim_set kind = classify_set(set);
     if (kind.kind == trim_set::single && listed) {
         text characters = result.render(self, set);
@@ -283,7 +275,7 @@ build_result* render_trim_call(builder* self, node_function_call* node) {
         return result.finish("TRIM(BOTH " + std::move(characters) + (" FROM " + std::move(trimmed_source)) + ")");
     }
     if (kind.kind == trim_set::several) return result.finish(trimmed(result.render(self, source), kind, end));
-    text typed = call_as_typed(result, self, node);
+    text typed = mysql::call_as_typed(result, self, node);
     if (kind.kind == trim_set::unreadable) mysql::mark_failed(result, detailed::trim_characters);
     return result.finish(std::move(typed));
 }
@@ -569,17 +561,26 @@ KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
  * A call of a function this library knows by no slot is written as it
  * stands, by the standard function-call slot; but one of PostgreSQL's
  * functions that MySQL does not have would only make the server fail, so
- * it is refused with the function's own detailed code. Its arguments are
- * not looked at, as for the functions above.
+ * it is refused with the function's own detailed code (its arguments are
+ * not looked at, as for the functions above), and one that MySQL has under
+ * the same name with another meaning is written as MySQL computes
+ * PostgreSQL's value.
  */
 build_result* kestrane_function_call_mysql_builder(builder* self, node_function_call* node, void* data) {
-    const int detail = mysql::absent_function(node);
-    if (detail == 0) return kestrane_call_parent_build_function_call(self, node, data);
-    slot_result result;
-    return mysql::fail(result, detail);
+    if (const int detail = mysql::absent_function(node); detail != 0) {
+        slot_result result;
+        return mysql::fail(result, detail);
+    }
+    if (const mysql::call_rendering rendering = mysql::same_name_function(node)) return rendering(self, node);
+    return kestrane_call_parent_build_function_call(self, node, data);
 }
 
 }  // extern "C"
+
+text kestrane::mysql::call_as_typed(slot_result& result, builder* self, node_function_call* call) {
+    text name = kestrane::call_name(result, self, call);
+    return std::move(name) + "(" + kestrane::call_arguments(result, self, call) + ")";
+}
 
 int kestrane::mysql::absent_function(const node_function_call* call) {
     if (call->function_name == nullptr || call->function_name->name == nullptr) return 0;

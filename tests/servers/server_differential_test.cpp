@@ -25,18 +25,6 @@ namespace {
 
 class ServerDifferential : public ServerTest {};
 
-/* The mysql translation of a statement; nullopt when it is refused. */
-std::optional<std::string> mysql_text(const std::string& statement, int& code) {
-    kestrane_init();
-    std::string query = statement;
-    char* output = nullptr;
-    code = kestrane_translate_query(query.data(), &output, kestrane_get_builder_id(const_cast<char*>("mysql")));
-    if (code != 0) return std::nullopt;
-    std::string text = output;
-    std::free(output);
-    return text;
-}
-
 /* ---- interval literals ---------------------------------------------------------------- */
 
 /* A unit word PostgreSQL reads, and how large a number of it may be for

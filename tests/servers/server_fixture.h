@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "kestrane.h"
 #include "server_clients.h"
 
 namespace kestrane_servers {
@@ -38,6 +39,19 @@ inline const std::optional<Servers>& the_servers(std::string& problem) {
     }();
     problem = found_problem;
     return servers;
+}
+
+/* The mysql translation of a statement; nullopt when it is refused, with
+ * the code in `code`. */
+inline std::optional<std::string> mysql_text(const std::string& statement, int& code) {
+    kestrane_init();
+    std::string query = statement;
+    char* output = nullptr;
+    code = kestrane_translate_query(query.data(), &output, kestrane_get_builder_id(const_cast<char*>("mysql")));
+    if (code != 0) return std::nullopt;
+    std::string text = output;
+    std::free(output);
+    return text;
 }
 
 class ServerTest : public ::testing::Test {
