@@ -1,6 +1,6 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 96 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 100 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
@@ -77,12 +77,15 @@ extern "C" {
     /* function slots */                              \
     X(function_cbrt, node_function_call)              \
     X(function_log, node_function_call)               \
+    X(function_pi, node_function_call)                \
     X(function_random, node_function_call)            \
+    X(function_round, node_function_call)             \
     X(function_setseed, node_function_call)           \
     X(function_trunc, node_function_call)             \
     X(function_width_bucket, node_function_call)      \
     X(function_convert, node_function_call)           \
     X(function_overlay, node_function_call)           \
+    X(function_position, node_function_call)          \
     X(function_substring, node_function_call)         \
     X(function_trim, node_function_call)              \
     X(function_ascii, node_function_call)             \
@@ -110,6 +113,7 @@ extern "C" {
     X(function_isfinite, node_function_call)          \
     X(function_timeofday, node_function_call)         \
     X(function_timezone, node_function_call)          \
+    X(function_nullif, node_function_call)            \
     X(function_bit_and, node_function_call)           \
     X(function_bit_or, node_function_call)            \
     X(function_bool_and, node_function_call)          \
@@ -359,7 +363,9 @@ enum kestrane_mysql_absent_function {
     X(isempty, "ISEMPTY function not implemented in MySQL backend: MySQL's is of a geometry, PostgreSQL's of a range") \
     X(bit_count,                                                                                                   \
       "BIT_COUNT function not implemented in MySQL backend: MySQL's counts the bits of an integer, PostgreSQL's "   \
-      "those of a byte string")
+      "those of a byte string")                                                                                    \
+    X(round_double,                                                                                                \
+      "ROUND function of a double precision value to a number of decimals, which PostgreSQL does not have")
 
 enum kestrane_mysql_later_reason {
 #define KESTRANE_MYSQL_LATER_POSITION(name, message) kestrane_mysql_later_##name,

@@ -482,12 +482,15 @@ build_result* kestrane_function_trim_mysql_builder(builder* self, node_function_
     return render_trim_call(self, node);
 }
 
-/* strpos(s, t) searches t in s; MySQL's POSITION names the needle first. */
+/* strpos(s, t) searches t in s; MySQL's POSITION names the needle first.
+ * A literal is compared as PostgreSQL compares (compared_as_postgresql). */
 build_result* kestrane_function_strpos_mysql_builder(builder* self, node_function_call* node, void*) {
     slot_result result;
     node_expression* haystack = argument_before_last(result, node);
     if (haystack == nullptr) return result.release();
-    std::array<text, 2> operands{result.render(self, haystack), result.render(self, node->expressions_list->expression)};
+    node_expression* needle = node->expressions_list->expression;
+    std::array<text, 2> operands{mysql::compared_as_postgresql(result.render(self, haystack), haystack),
+                                 mysql::compared_as_postgresql(result.render(self, needle), needle)};
     node->sql_type = KESTRANE_TYPE_INT8;
     return result.finish(mysql::fill("POSITION($2 IN $1)", operands));
 }

@@ -246,10 +246,8 @@ build_result* render_concat_ws(builder* self, node_function_call* call) { return
  *    NULL. Where those are NULL all, the result is the constants' (or
  *    NULL).
  *
- * A text constant is compared in the binary collation of its characters,
- * as PostgreSQL compares texts, which MySQL then applies to the text
- * arguments it is compared with (numbers and dates are compared as they
- * are). The call's type is the arguments' type where they share one
+ * A text constant is compared in the binary collation of its characters
+ * (compared_as_postgresql). The call's type is the arguments' type where they share one
  * (booleans stay booleans), else unknown.
  */
 struct extreme_argument {
@@ -258,18 +256,13 @@ struct extreme_argument {
     bool constant = false;
 };
 
-text collated_text(text literal) {
-    return "CONVERT(" + std::move(literal) + " USING utf8mb4) COLLATE utf8mb4_bin";
-}
-
 /* The arguments other than the NULL constants, constants first marked. */
 checked_vector<extreme_argument> extreme_arguments(checked_vector<argument>& arguments) {
     checked_vector<extreme_argument> kept;
     for (argument& each : arguments) {
         if (is_null_constant(each.node)) continue;
-        text written = std::move(each.written);
-        if (mysql::string_literal(each.node) != nullptr) written = collated_text(std::move(written));
-        kept.push_back({std::move(written), each.type, is_valued_constant(each.node)});
+        kept.push_back({mysql::compared_as_postgresql(std::move(each.written), each.node), each.type,
+                        is_valued_constant(each.node)});
     }
     return kept;
 }
@@ -903,16 +896,16 @@ bool is_unsigned_integer_literal(const node_expression* node) {
 }
 
 /* A known function's call in a form its slot does not rewrite, as typed
- * (see call_as_typed), of type VARCHAR. */
-build_result* text_call_as_typed(builder* self, node_function_call* call) {
+ * (see call_as_typed), of the type given. */
+build_result* text_call_as_typed(builder* self, node_function_call* call, int type) {
     slot_result result;
-    call->sql_type = KESTRANE_TYPE_VARCHAR;
+    call->sql_type = type;
     return result.finish(mysql::call_as_typed(result, self, call));
 }
 
 build_result* render_pad(builder* self, node_function_call* call, const pad_forms& forms) {
     const checked_vector<node_expression*> nodes = argument_nodes(call);
-    if (nodes.size() != 2 && nodes.size() != 3) return text_call_as_typed(self, call);
+    if (nodes.size() != 2 && nodes.size() != 3) return text_call_as_typed(self, call, KESTRANE_TYPE_VARCHAR);
     slot_result result;
     checked_vector<argument> arguments = rendered(result, self, nodes);
     if (arguments.empty()) return result.release();
@@ -942,7 +935,7 @@ constexpr std::string_view kReplaceTested = "IF(($3) IS NULL, NULL, REPLACE($1, 
 
 build_result* render_replace(builder* self, node_function_call* call) {
     const checked_vector<node_expression*> nodes = argument_nodes(call);
-    if (nodes.size() != 3) return text_call_as_typed(self, call);
+    if (nodes.size() != 3) return text_call_as_typed(self, call, KESTRANE_TYPE_VARCHAR);
     slot_result result;
     checked_vector<argument> arguments = rendered(result, self, nodes);
     if (arguments.empty()) return result.release();
@@ -954,7 +947,68 @@ build_result* render_replace(builder* self, node_function_call* call) {
     return result.finish(mysql::fill(safe ? "REPLACE($1, $2, $3)" : kReplaceTested, operands));
 }
 
+/* ---- pi, round, nullif and position ----------------------------------------------------------- */
+
+/* MySQL shows PI(), and any sum or product of it, with six decimals: as a
+ * double it has them all. */
+build_result* render_pi(builder* self, node_function_call* call) {
+    if (call->expressions_list != nullptr) return text_call_as_typed(self, call, KESTRANE_TYPE_FLOAT8);
+    slot_result result;
+    call->sql_type = KESTRANE_TYPE_FLOAT8;
+    return result.finish(text::copy("CAST(PI() AS DOUBLE)"));
+}
+
+/* Whether the argument is known to be a double: a cast to one, or a
+ * literal typed so. */
+bool is_double(const node_expression* node) {
+    return cast_to(node, KESTRANE_TYPE_FLOAT8) || cast_to(node, KESTRANE_TYPE_FLOAT);
+}
+
+/* round(x, n) rounds a numeric only: PostgreSQL has no round of a double
+ * to n decimals, which MySQL's ROUND computes; a double known as such is
+ * refused. Every other call is written as typed. */
+build_result* render_round(builder* self, node_function_call* call) {
+    const checked_vector<node_expression*> nodes = argument_nodes(call);
+    if (nodes.size() == 2 && nodes[0] != nullptr && is_double(nodes[0])) {
+        slot_result result;
+        return mysql::fail(result, detailed::round_double);
+    }
+    return text_call_as_typed(self, call, KESTRANE_TYPE_INT8);
+}
+
+/* nullif(a, b) compares as PostgreSQL does (compared_as_postgresql), and
+ * is of a's type. */
+build_result* render_nullif(builder* self, node_function_call* call) {
+    const checked_vector<node_expression*> nodes = argument_nodes(call);
+    if (nodes.size() != 2) return text_call_as_typed(self, call, KESTRANE_TYPE_UNKNOWN);
+    slot_result result;
+    checked_vector<argument> arguments = rendered(result, self, nodes);
+    if (arguments.empty()) return result.release();
+    call->sql_type = arguments[0].type;
+    std::array<text, 2> operands{mysql::compared_as_postgresql(std::move(arguments[0].written), nodes[0]),
+                                 mysql::compared_as_postgresql(std::move(arguments[1].written), nodes[1])};
+    return result.finish(call_of("NULLIF", operands));
+}
+
+/* position(t IN s) searches as PostgreSQL compares, letter case counting
+ * (compared_as_postgresql). */
+build_result* render_position(builder* self, node_function_call* call) {
+    node_in_argument* in = call->in_argument;
+    if (in == nullptr) return text_call_as_typed(self, call, KESTRANE_TYPE_INT8);
+    slot_result result;
+    if (!result.ready(in->expression_1, in->expression_2)) return result.release();
+    text needle = mysql::compared_as_postgresql(result.render(self, in->expression_1), in->expression_1);
+    text haystack = mysql::compared_as_postgresql(result.render(self, in->expression_2), in->expression_2);
+    call->sql_type = KESTRANE_TYPE_INT8;
+    return result.finish("POSITION(" + std::move(needle) + " IN " + std::move(haystack) + ")");
+}
+
 }  // namespace
+
+text kestrane::mysql::compared_as_postgresql(text written, const node_expression* operand) {
+    if (string_literal(operand) == nullptr || !written.present()) return written;
+    return "CONVERT(" + std::move(written) + " USING utf8mb4) COLLATE utf8mb4_bin";
+}
 
 mysql::call_rendering kestrane::mysql::same_name_function(const node_function_call* call) {
     if (call->function_name == nullptr || call->function_name->name == nullptr) return nullptr;
@@ -974,6 +1028,22 @@ build_result* kestrane_function_rpad_mysql_builder(builder* self, node_function_
 
 build_result* kestrane_function_replace_mysql_builder(builder* self, node_function_call* node, void*) {
     return render_replace(self, node);
+}
+
+build_result* kestrane_function_pi_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_pi(self, node);
+}
+
+build_result* kestrane_function_round_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_round(self, node);
+}
+
+build_result* kestrane_function_nullif_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_nullif(self, node);
+}
+
+build_result* kestrane_function_position_mysql_builder(builder* self, node_function_call* node, void*) {
+    return render_position(self, node);
 }
 
 }  // extern "C"

@@ -99,6 +99,14 @@ int absent_function(const node_function_call* call);
  * call it does not rewrite. */
 text call_as_typed(slot_result& result, builder* self, node_function_call* call);
 
+/* An operand of a comparison of texts (greatest, nullif, a search) as
+ * written: a string literal is given the binary collation of its
+ * characters, which MySQL then compares the other texts in, byte by byte
+ * as PostgreSQL does (MySQL's connection collation would ignore letter
+ * case); a number or a date it is compared with is still compared as one.
+ * Any other operand is written as it is. */
+text compared_as_postgresql(text written, const node_expression* operand);
+
 /* The MySQL rendering of a call of one of PostgreSQL's functions that
  * MySQL has under the same name with another meaning, and that this
  * library knows by no slot (concat, greatest, regexp_replace, format ...),

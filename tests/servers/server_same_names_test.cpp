@@ -39,6 +39,8 @@ class ServerSameNames : public ServerTest {};
 const std::map<char, std::vector<std::string>> kValues{
     /* numbers */
     {'n', {"NULL", "-2.5", "-1", "0", "0.5", "1", "2", "7.25", "CAST(-0.75 AS float8)", "CAST(2.5 AS float8)"}},
+    /* exponents */
+    {'e', {"NULL", "-2", "0", "0.5", "3"}},
     /* integers */
     {'i', {"NULL", "-3", "-1", "0", "1", "2", "5", "10"}},
     /* character codes */
@@ -100,8 +102,8 @@ const std::vector<form> kForms{
     {"ln($)", "n", "math-domain"},
     {"log($)", "n", "math-domain"},
     {"log10($)", "n", "math-domain"},
-    {"power($, $)", "nn", "math-domain"},
-    {"pow($, $)", "nn", "math-domain"},
+    {"power($, $)", "ne"},
+    {"pow($, $)", "ne"},
     {"mod($, $)", "ii", "division-by-zero"},
     {"degrees($)", "n"},
     {"radians($)", "n"},
@@ -316,8 +318,21 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
                 << kestrane_get_detailed_error_description() << ") although PostgreSQL computes "
                 << meaning[i].substr(1);
     }
-    const std::vector<mariadb_value> values = mariadb_values(servers, translations, problem);
-    ASSERT_TRUE(problem.empty()) << problem;
+    /* The calls PostgreSQL rejects run apart: MariaDB rejects most of them
+     * too, and each rejection runs the rest of their script again. */
+    std::vector<mariadb_value> values(translations.size());
+    for (const bool rejected : {false, true}) {
+        std::vector<std::string> group;
+        std::vector<std::size_t> places;
+        for (std::size_t t = 0; t < translated.size(); ++t)
+            if ((meaning[translated[t]] == "e") == rejected) {
+                group.push_back(translations[t]);
+                places.push_back(t);
+            }
+        const std::vector<mariadb_value> found = mariadb_values(servers, group, problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        for (std::size_t g = 0; g < places.size(); ++g) values[places[g]] = found[g];
+    }
 
     std::map<std::string, std::size_t> limits_seen;
     for (std::size_t t = 0; t < translated.size(); ++t) {
