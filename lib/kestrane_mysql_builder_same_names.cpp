@@ -91,6 +91,18 @@ text copy_of(const text& written) {
     return copy;
 }
 
+/*
+ * Whether a rewrite that writes its arguments more than once (greatest and
+ * least, a format that uses an argument again) may copy `bytes` of them:
+ * where the copies would pass what the rendering may write, the rendering
+ * stops, as a text passing it would stop it, before any is made, so that a
+ * long list of arguments costs no more than the output cap allows.
+ */
+bool copies_fit(std::size_t bytes) {
+    if (bytes > kestrane::max_text_size()) kestrane::stop_rendering(kestrane::untranslatable);
+    return kestrane::rendering.stopped == 0;
+}
+
 /* `name` "(" the texts, separated by ", " ")". */
 text call_of(std::string_view name, std::span<text> texts) {
     text joined;
@@ -299,6 +311,7 @@ text render_extreme(std::string_view name, checked_vector<extreme_argument>& kep
         std::size_t place = 0;
         for (int i = 0; i < chosen; ++i)
             if (kept[static_cast<std::size_t>(i)].constant) ++place;
+        if (!copies_fit(nullable.size() * constants[place].view().size())) return text();
         for (text& each : nullable) {
             std::array<text, 2> pair{std::move(each), copy_of(constants[place])};
             compared.push_back(call_of("COALESCE", pair));
@@ -309,11 +322,17 @@ text render_extreme(std::string_view name, checked_vector<extreme_argument>& kep
     if (nullable.size() == 1) {
         compared.push_back(std::move(nullable[0]));
     } else {
+        /* Each rotation is written into one text, its size known first. */
+        std::size_t size = 0;
+        for (const text& each : nullable) size += each.view().size() + 2;
+        if (!copies_fit(nullable.size() * (size + 10))) return text();
         for (std::size_t first = 0; first < nullable.size(); ++first) {
-            checked_vector<text> rotation;
+            text rotation;
+            rotation.reserve(size + 10);
+            rotation.append("COALESCE(");
             for (std::size_t i = 0; i < nullable.size(); ++i)
-                rotation.push_back(copy_of(nullable[(first + i) % nullable.size()]));
-            compared.push_back(call_of("COALESCE", rotation));
+                rotation.append(i == 0 ? "" : ", ").append(nullable[(first + i) % nullable.size()].view());
+            compared.push_back(std::move(rotation.append(")")));
         }
     }
     if (constants.empty()) return call_of(name, compared);
@@ -465,8 +484,10 @@ private:
     }
 
     /* A group: plain, (?: without capture, or a look-ahead or look-behind,
-     * which holds no character of the match. */
+     * which holds no character of the match. Groups deeper than any
+     * pattern needs are not read (the reading recurses). */
     bool group() {
+        if (++depth_ > kDeepest) return unknown();
         bool look = false;
         if (next_is("(?:")) {
             copy(3);
@@ -484,6 +505,7 @@ private:
         const bool consumes = alternatives();
         if (!known_ || !next_is(')')) return unknown();
         copy(1);
+        --depth_;
         return consumes && !look;
     }
 
@@ -542,8 +564,11 @@ private:
         return true;
     }
 
+    static constexpr int kDeepest = 100;
+
     std::string_view pattern_;
     std::size_t at_ = 0;
+    int depth_ = 0;
     bool known_ = true;
     bool consumes_ = false;
     checked_string written_;
@@ -562,7 +587,7 @@ struct mysql_pattern {
     bool consumes = false; /* every match holds a character: known of a literal only */
 };
 
-mysql_pattern pattern_for_mysql(const argument& pattern, bool insensitive) {
+mysql_pattern pattern_for_mysql(argument& pattern, bool insensitive) {
     const std::string_view options = insensitive ? kCaseInsensitive : kCaseSensitive;
     if (const std::optional<checked_string> value = literal_value(pattern.node)) {
         const pattern_reading reading(*value);
@@ -570,7 +595,7 @@ mysql_pattern pattern_for_mysql(const argument& pattern, bool insensitive) {
         written.append(reading.written());
         return {mysql_literal(written), reading.consumes()};
     }
-    std::array<text, 2> pieces{mysql_literal(options), copy_of(pattern.written)};
+    std::array<text, 2> pieces{mysql_literal(options), std::move(pattern.written)};
     return {call_of("CONCAT", pieces), false};
 }
 
@@ -750,7 +775,7 @@ checked_vector<format_piece> read_format(std::string_view format, std::size_t ar
             for (std::size_t i = 0; i < digits && position <= arguments; ++i)
                 position = position * 10 + static_cast<std::size_t>(format[i] - '0');
             if (position == 0) {
-                refusal = detailed::format_arguments;
+                refusal = detailed::format_specifier;
                 return {};
             }
             --position;
@@ -784,9 +809,15 @@ build_result* render_format(builder* self, node_function_call* call) {
     const checked_vector<format_piece> pieces = read_format(*format, arguments.size() - 1, refusal);
     if (refusal != 0) return mysql::fail(result, refusal);
 
+    /* The arguments' texts, each as often as the format uses it. */
+    std::size_t copied = 0;
     checked_vector<std::size_t> last_use(arguments.size(), 0);
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (pieces[i].argument >= 0) last_use[static_cast<std::size_t>(pieces[i].argument) + 1] = i;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].argument < 0) continue;
+        last_use[static_cast<std::size_t>(pieces[i].argument) + 1] = i;
+        copied += arguments[static_cast<std::size_t>(pieces[i].argument) + 1].written.view().size();
+    }
+    if (!copies_fit(copied)) return result.release();
 
     /* Runs of literal text become one literal each. */
     checked_vector<text> texts;
