@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -72,11 +73,13 @@ const std::map<char, std::vector<std::string>> kValues{
 
 /*
  * A form of a call: its text, in which each $ is an argument of the kind
- * the next letter of `kinds` names; the declared limit that explains a
- * NULL from MariaDB where PostgreSQL rejects the call (a quotient by zero,
- * a root of a negative number); whether MariaDB may reject a call whose
- * result PostgreSQL writes as Infinity; and the detailed codes with which
- * the translation may refuse a call PostgreSQL computes.
+ * the next letter of `kinds` names; the limit of the server suite's table
+ * that explains a NULL from MariaDB where PostgreSQL rejects the call (a
+ * quotient by zero, a root of a negative number); whether MariaDB may
+ * reject a call whose result PostgreSQL writes as Infinity (MySQL has no
+ * infinite double: it rejects the statement, which hides no value); and
+ * the detailed codes with which the translation may refuse a call
+ * PostgreSQL computes.
  */
 struct form {
     const char* call;
@@ -359,7 +362,14 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
         EXPECT_TRUE(same_value(wanted, got.value)) << each.call << ": PostgreSQL " << wanted.value_or("NULL")
                                                   << ", MariaDB " << shown << "\n  " << translations[t];
     }
-    /* Every limit that explains a difference shows on the servers. */
+    /* Every limit that explains a difference is declared in the suite's
+     * table, and shows on the servers. */
+    std::ifstream table(std::string(KESTRANE_TEST_DATA_DIR) + "/server_statements.table");
+    std::set<std::string> declared;
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("@limit ", 0) == 0) declared.insert(line.substr(7, line.find(' ', 7) - 7));
+    for (const form& shape : kForms)
+        if (shape.null_limit != nullptr) EXPECT_EQ(declared.count(shape.null_limit), 1u) << shape.null_limit;
     for (const char* limit : {"math-domain", "division-by-zero", "infinity"})
         EXPECT_GT(limits_seen[limit], 0u) << limit;
     EXPECT_GT(translated.size(), calls.size() * 9 / 10) << refused << " of " << calls.size() << " calls refused";
