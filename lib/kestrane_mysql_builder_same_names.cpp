@@ -4,9 +4,6 @@
  * not PostgreSQL's value, so the call is written as MySQL computes that
  * value, or refused where MySQL cannot.
  *
- * Most of them are known by no slot, and are found by their name as typed
- * (same_name_function); lpad, rpad and replace fill their slots.
- *
  *   concat, concat_ws   skip NULL (MySQL's CONCAT gives NULL), and write a
  *                       value as PostgreSQL's output function does
  *   greatest, least     ignore NULL (MySQL's give NULL)
@@ -20,9 +17,18 @@
  *   lpad, rpad          a negative length or an empty fill (MySQL's give
  *                       NULL)
  *   replace             NULL for a NULL replacement of an empty text
+ *   pi                  all its decimals (MySQL shows six)
+ *   round               of a double to n decimals: refused (PostgreSQL
+ *                       has no such function, MySQL computes one)
+ *   nullif, position    letter case counts (as in strpos, greatest and
+ *                       least, a string literal is compared byte by byte)
  *
- * and json_object, area, isclosed, isempty and bit_count are refused:
- * MySQL's take other types of value than PostgreSQL's.
+ * json_object, area, isclosed, isempty and bit_count are refused: MySQL's
+ * take other types of value than PostgreSQL's.
+ *
+ * The functions this library knows by no slot are found by their name as
+ * typed (same_name_function); lpad, rpad, replace, pi, round, nullif and
+ * position fill their slots.
  */
 #include <algorithm>
 #include <array>
@@ -137,9 +143,9 @@ bool is_null_constant(const node_expression* node) {
     while (kestrane::spine::is_parentheses(node)) node = node->expression_1;
     const node_const_generic* constant = kestrane::constant_leaf(node);
     if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN) return false;
-    if (constant->const_boolean != nullptr) return constant->const_boolean->value != 1 && constant->const_boolean->value != 2;
-    return constant->const_string == nullptr && constant->const_integer == nullptr && constant->const_floating == nullptr &&
-           constant->at_time_zone == nullptr;
+    if (const node_const_boolean* truth = constant->const_boolean) return truth->value != 1 && truth->value != 2;
+    return constant->const_string == nullptr && constant->const_integer == nullptr &&
+           constant->const_floating == nullptr && constant->at_time_zone == nullptr;
 }
 
 /* Whether the argument is a constant with a value, also in parentheses and
@@ -234,8 +240,12 @@ build_result* render_concatenation(builder* self, node_function_call* call, bool
     return result.finish(call_of("CONCAT_WS", texts));
 }
 
-build_result* render_concat(builder* self, node_function_call* call) { return render_concatenation(self, call, false); }
-build_result* render_concat_ws(builder* self, node_function_call* call) { return render_concatenation(self, call, true); }
+build_result* render_concat(builder* self, node_function_call* call) {
+    return render_concatenation(self, call, false);
+}
+build_result* render_concat_ws(builder* self, node_function_call* call) {
+    return render_concatenation(self, call, true);
+}
 
 /* ---- greatest and least ------------------------------------------------------------------------ */
 
@@ -259,8 +269,8 @@ build_result* render_concat_ws(builder* self, node_function_call* call) { return
  *    NULL).
  *
  * A text constant is compared in the binary collation of its characters
- * (compared_as_postgresql). The call's type is the arguments' type where they share one
- * (booleans stay booleans), else unknown.
+ * (compared_as_postgresql). The call's type is the arguments' type where
+ * they share one (booleans stay booleans), else unknown.
  */
 struct extreme_argument {
     text written;
@@ -581,7 +591,8 @@ constexpr std::string_view kCaseSensitive = "(?s-i)";
 constexpr std::string_view kCaseInsensitive = "(?si)";
 
 /* The pattern argument for MySQL, the options before it: a literal as
- * read above, anything else after them at run time. */
+ * read above, anything else after them at run time. NULL matches nothing
+ * (the call is NULL). */
 struct mysql_pattern {
     text written;
     bool consumes = false; /* every match holds a character: known of a literal only */
@@ -589,6 +600,7 @@ struct mysql_pattern {
 
 mysql_pattern pattern_for_mysql(argument& pattern, bool insensitive) {
     const std::string_view options = insensitive ? kCaseInsensitive : kCaseSensitive;
+    if (is_null_constant(pattern.node)) return {std::move(pattern.written), true};
     if (const std::optional<checked_string> value = literal_value(pattern.node)) {
         const pattern_reading reading(*value);
         checked_string written(options);
@@ -683,7 +695,8 @@ build_result* render_regexp_replace(builder* self, node_function_call* call) {
          * position the search starts at (after which come the match's
          * number and the flags). */
         const node_const_generic* fourth = kestrane::constant_leaf(arguments[3].node);
-        const bool number = fourth != nullptr && (fourth->const_integer != nullptr || fourth->const_floating != nullptr);
+        const bool number =
+            fourth != nullptr && (fourth->const_integer != nullptr || fourth->const_floating != nullptr);
         if (arguments.size() > 4 || number) return mysql::fail(result, detailed::regexp_replace_position);
         const std::optional<checked_string> value = literal_value(arguments[3].node);
         const std::optional<replace_flags> read = value ? read_flags(*value) : std::nullopt;
@@ -744,7 +757,8 @@ build_result* render_regexp_substr(builder* self, node_function_call* call) {
  * it, NULL as an empty text: the pieces joined by CONCAT_WS with an empty
  * separator, which skips a NULL. %I and %L (quoted names and literals), a
  * width and the - flag are refused, as is a format that is no literal; an
- * argument the format does not use is not written. A format that asks for
+ * argument the format does not use is not written; a NULL format gives
+ * NULL. A format that asks for
  * more arguments than there are, or that PostgreSQL cannot read, is
  * refused (PostgreSQL rejects the call).
  */
@@ -803,6 +817,7 @@ build_result* render_format(builder* self, node_function_call* call) {
     checked_vector<argument> arguments = rendered(result, self, nodes);
     if (arguments.empty()) return result.release();
     call->sql_type = KESTRANE_TYPE_VARCHAR;
+    if (is_null_constant(arguments[0].node)) return result.finish(std::move(arguments[0].written));
     const std::optional<checked_string> format = literal_value(arguments[0].node);
     if (!format) return mysql::fail(result, detailed::format_specifier);
     int refusal = 0;

@@ -172,7 +172,8 @@ TEST(MysqlSameNameFunctions, TypeAndReasonOfEachCall) {
         {"round(a, 2)", 0, 0, KESTRANE_TYPE_INT8},
         {"position('a' IN s)", 0, 0, KESTRANE_TYPE_INT8},
         // refusals; the call's type is the function's where it was written
-        {"regexp_replace(s, 'a', 'b', 'x')", -3, later - kestrane_mysql_later_regexp_replace_flags, KESTRANE_TYPE_VARCHAR},
+        {"regexp_replace(s, 'a', 'b', 'x')", -3, later - kestrane_mysql_later_regexp_replace_flags,
+         KESTRANE_TYPE_VARCHAR},
         {"regexp_replace(s, 'a', 'b', 3)", -3, later - kestrane_mysql_later_regexp_replace_position,
          KESTRANE_TYPE_VARCHAR},
         {"regexp_replace(s, '(a)', '\\\\1')", -3, later - kestrane_mysql_later_regexp_replace_replacement,
