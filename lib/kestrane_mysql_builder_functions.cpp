@@ -97,11 +97,15 @@ struct whole_list_form {
  * (code points): LENGTH is CHAR_LENGTH, and ascii and chr go through
  * UTF-32, whose one unit per character is the code point (ASCII and CHAR
  * would take a byte). CHAR skips a NULL argument, giving '' where chr
- * gives NULL, so the NULL is tested first: the argument is written twice.
+ * gives NULL, and writes a NUL or a surrogate, which PostgreSQL rejects as
+ * it rejects a code past U+10FFFF (for which CHAR gives NULL): the code is
+ * tested first, and is NULL outside the characters (the argument is
+ * written three times).
  */
 constexpr whole_list_form kLength{"CHAR_LENGTH($1)", KESTRANE_TYPE_INT8};
 constexpr whole_list_form kAscii{"ORD(CONVERT($1 USING utf32))", KESTRANE_TYPE_INT8};
-constexpr whole_list_form kChr{"IF(($1) IS NULL, NULL, CONVERT(CHAR($1 USING utf32) USING utf8mb4))",
+constexpr whole_list_form kChr{"IF(($1) BETWEEN 1 AND 1114111 AND ($1) NOT BETWEEN 55296 AND 57343, "
+                               "CONVERT(CHAR($1 USING utf32) USING utf8mb4), NULL)",
                                KESTRANE_TYPE_VARCHAR};
 /* PostgreSQL's stddev and variance are those of a sample; MySQL's STDDEV
  * and VARIANCE those of the population. */

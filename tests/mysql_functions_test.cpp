@@ -63,7 +63,10 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"trunc(2.77, 1)", "TRUNCATE(2.77, 1)", 0, 0, KESTRANE_TYPE_INT8},
         {"overlay(s PLACING 'x' FROM 2 FOR 1)", "CONCAT(SUBSTR(s, 1, 2 - 1), 'x', SUBSTR(s, 2 + 1))", 0, 0,
          KESTRANE_TYPE_VARCHAR},
-        {"chr(65)", "IF((65) IS NULL, NULL, CONVERT(CHAR(65 USING utf32) USING utf8mb4))", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"chr(65)",
+         "IF((65) BETWEEN 1 AND 1114111 AND (65) NOT BETWEEN 55296 AND 57343, CONVERT(CHAR(65 USING utf32) USING "
+         "utf8mb4), NULL)",
+         0, 0, KESTRANE_TYPE_VARCHAR},
         {"ascii(s)", "ORD(CONVERT(s USING utf32))", 0, 0, KESTRANE_TYPE_INT8},
         {"length(s)", "CHAR_LENGTH(s)", 0, 0, KESTRANE_TYPE_INT8},
         {"stddev(f)", "STDDEV_SAMP(f)", 0, 0, KESTRANE_TYPE_FLOAT8},

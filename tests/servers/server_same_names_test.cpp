@@ -44,8 +44,8 @@ const std::map<char, std::vector<std::string>> kValues{
     {'e', {"NULL", "-2", "0", "0.5", "3"}},
     /* integers */
     {'i', {"NULL", "-3", "-1", "0", "1", "2", "5", "10"}},
-    /* character codes */
-    {'c', {"NULL", "65", "233", "8364", "128512"}},
+    /* character codes: of no character too */
+    {'c', {"NULL", "65", "233", "8364", "128512", "0", "-1", "55296", "1114112"}},
     /* texts */
     {'t', {"NULL", "''", "'abc'", "'ABC'", "'Ünï é'", "'A bC'", "'b'", "'ßé'", "' x '"}},
     /* booleans */
@@ -128,7 +128,7 @@ const std::vector<form> kForms{
     {"octet_length($)", "t"},
     {"bit_length($)", "t"},
     {"ascii($)", "t"},
-    {"chr($)", "c"},
+    {"chr($)", "c", "character-code"},
     {"lpad($, $)", "ti"},
     {"lpad($, $, $)", "tit"},
     {"rpad($, $)", "ti"},
@@ -370,7 +370,7 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
         if (line.rfind("@limit ", 0) == 0) declared.insert(line.substr(7, line.find(' ', 7) - 7));
     for (const form& shape : kForms)
         if (shape.null_limit != nullptr) EXPECT_EQ(declared.count(shape.null_limit), 1u) << shape.null_limit;
-    for (const char* limit : {"math-domain", "division-by-zero", "infinity"})
+    for (const char* limit : {"math-domain", "division-by-zero", "character-code", "infinity"})
         EXPECT_GT(limits_seen[limit], 0u) << limit;
     EXPECT_GT(translated.size(), calls.size() * 9 / 10) << refused << " of " << calls.size() << " calls refused";
 }
