@@ -356,17 +356,26 @@ text render_extreme(std::string_view name, checked_vector<extreme_argument>& kep
     return call_of("COALESCE", chain);
 }
 
+/* The type of a call whose value is one of its arguments: the type the
+ * arguments other than NULL share, else unknown. */
+int shared_type(const checked_vector<node_expression*>& nodes) {
+    int type = -1;
+    for (const node_expression* node : nodes) {
+        if (is_null_constant(node)) continue;
+        if (type < 0) type = node->sql_type;
+        if (node->sql_type != type) return KESTRANE_TYPE_UNKNOWN;
+    }
+    return type < 0 ? KESTRANE_TYPE_UNKNOWN : type;
+}
+
 build_result* render_greatest_or_least(builder* self, node_function_call* call, std::string_view name) {
     const checked_vector<node_expression*> nodes = argument_nodes(call);
     if (nodes.empty()) return as_typed(self, call);
     slot_result result;
     checked_vector<argument> arguments = rendered(result, self, nodes);
     if (arguments.empty()) return result.release();
+    call->sql_type = shared_type(nodes);
     checked_vector<extreme_argument> kept = extreme_arguments(arguments);
-    int type = kept.empty() ? KESTRANE_TYPE_UNKNOWN : kept[0].type;
-    for (const extreme_argument& each : kept)
-        if (each.type != type) type = KESTRANE_TYPE_UNKNOWN;
-    call->sql_type = type;
     return result.finish(render_extreme(name, kept));
 }
 
