@@ -315,11 +315,11 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
         ++refused;
         const int detail = kestrane_get_detailed_error_code();
         const std::vector<int>& allowed = calls[i].shape->refusals;
-        if (meaning[i] != "e")
-            EXPECT_NE(std::find(allowed.begin(), allowed.end(), detail), allowed.end())
-                << calls[i].call << ": refused (" << code << ", " << detail << " "
-                << kestrane_get_detailed_error_description() << ") although PostgreSQL computes "
-                << meaning[i].substr(1);
+        if (meaning[i] == "e") continue;
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), detail), allowed.end())
+            << calls[i].call << ": refused (" << code << ", " << detail << " "
+            << kestrane_get_detailed_error_description() << ") although PostgreSQL computes "
+            << meaning[i].substr(1);
     }
     /* The calls PostgreSQL rejects run apart: MariaDB rejects most of them
      * too, and each rejection runs the rest of their script again. */
@@ -368,8 +368,9 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
     std::set<std::string> declared;
     for (std::string line; std::getline(table, line);)
         if (line.rfind("@limit ", 0) == 0) declared.insert(line.substr(7, line.find(' ', 7) - 7));
-    for (const form& shape : kForms)
+    for (const form& shape : kForms) {
         if (shape.null_limit != nullptr) EXPECT_EQ(declared.count(shape.null_limit), 1u) << shape.null_limit;
+    }
     for (const char* limit : {"math-domain", "division-by-zero", "character-code", "infinity"})
         EXPECT_GT(limits_seen[limit], 0u) << limit;
     EXPECT_GT(translated.size(), calls.size() * 9 / 10) << refused << " of " << calls.size() << " calls refused";
