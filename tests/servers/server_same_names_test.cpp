@@ -369,7 +369,8 @@ TEST_F(ServerSameNames, EachCallMeansWhatPostgresqlComputes) {
     for (std::string line; std::getline(table, line);)
         if (line.rfind("@limit ", 0) == 0) declared.insert(line.substr(7, line.find(' ', 7) - 7));
     for (const form& shape : kForms) {
-        if (shape.null_limit != nullptr) EXPECT_EQ(declared.count(shape.null_limit), 1u) << shape.null_limit;
+        if (shape.null_limit == nullptr) continue;
+        EXPECT_EQ(declared.count(shape.null_limit), 1u) << shape.null_limit;
     }
     for (const char* limit : {"math-domain", "division-by-zero", "character-code", "infinity"})
         EXPECT_GT(limits_seen[limit], 0u) << limit;
