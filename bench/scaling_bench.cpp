@@ -140,6 +140,15 @@ std::string escape_runs(std::size_t size) {
     return query;
 }
 
+// SELECT greatest(column_0, column_1, ..., 0) FROM t: arguments that may be
+// NULL, each of which the MySQL output replaces by the constant where it
+// is (COALESCE(column_i, 0)).
+std::string greatest_arguments(std::size_t size) {
+    std::string query = "SELECT greatest(" + column(0);
+    for (std::size_t i = 1; query.size() < size; ++i) query += ", " + column(i);
+    return query + ", 0) FROM t";
+}
+
 // Translates `query` over and over. A translation the builder refuses is
 // measured too where that is the expected end of the shape (the tree view
 // past its cap, a MySQL rewrite that repeats its operand refused as too
@@ -197,7 +206,7 @@ constexpr named_shape kShapes[] = {
     {"literal", literal},         {"when_list", when_list}, {"argument_list", argument_list},
     {"first_argument_nesting", first_argument_nesting}, {"operator_mix", operator_mix},
     {"order_by_positions", order_by_positions}, {"escape_conditions", escape_conditions},
-    {"escape_runs", escape_runs},
+    {"escape_runs", escape_runs}, {"greatest_arguments", greatest_arguments},
 };
 const char* const kBuilders[] = {"postgresql", "mysql", "tree", "type_view"};
 

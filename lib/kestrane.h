@@ -37,9 +37,11 @@ typedef struct kestrane_builder_info {
 } kestrane_builder_info;
 
 /* The output cap: the bytes a translation may write, a base and so many
- * bytes per byte of statement (see kestrane_translate_query). */
+ * bytes per byte of statement (see kestrane_translate_query). The rate
+ * leaves room for the longest MySQL rewrite of a short call: chr(x), six
+ * bytes, becomes some 210 (the code point checked and read as UTF-32). */
 #define KESTRANE_OUTPUT_CAP_BASE (64u * 1024u * 1024u)
-#define KESTRANE_OUTPUT_CAP_PER_BYTE 16u
+#define KESTRANE_OUTPUT_CAP_PER_BYTE 64u
 
 /*
  * The repeat budget: the bytes of operand text that a translation may

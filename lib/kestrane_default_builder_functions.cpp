@@ -181,12 +181,13 @@ private:
 };
 
 /* Whether the builder's function-call slot writes the call as the standard
- * slot does: it is the standard slot, or MySQL's, which refuses only the
- * functions MySQL does not have and hands every other call to it. */
+ * slot does: it is the standard slot, or MySQL's, which refuses the
+ * functions MySQL does not have, rewrites those it has with another
+ * meaning, and hands every other call to it. */
 bool writes_calls_as_typed(builder* self, const node_function_call* call) {
     if (self->build_function_call == kestrane_function_call_default_builder) return true;
     return self->build_function_call == kestrane_function_call_mysql_builder &&
-           kestrane::mysql::absent_function(call) == 0;
+           kestrane::mysql::absent_function(call) == 0 && kestrane::mysql::same_name_function(call) == nullptr;
 }
 
 /* A call whose whole argument is a plain list that the standard list slot

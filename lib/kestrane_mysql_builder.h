@@ -1,6 +1,6 @@
 /*
  * The mysql builder: a default builder, with a second default builder as
- * its parent, in which 99 slots are replaced by MySQL renderings. Whatever
+ * its parent, in which 106 slots are replaced by MySQL renderings. Whatever
  * it does not replace is written by the standard rendering, which runs with
  * this builder, so every child still passes through the MySQL slots.
  *
@@ -83,12 +83,15 @@ extern "C" {
     /* function slots */                              \
     X(function_cbrt, node_function_call)              \
     X(function_log, node_function_call)               \
+    X(function_pi, node_function_call)                \
     X(function_random, node_function_call)            \
+    X(function_round, node_function_call)             \
     X(function_setseed, node_function_call)           \
     X(function_trunc, node_function_call)             \
     X(function_width_bucket, node_function_call)      \
     X(function_convert, node_function_call)           \
     X(function_overlay, node_function_call)           \
+    X(function_position, node_function_call)          \
     X(function_substring, node_function_call)         \
     X(function_trim, node_function_call)              \
     X(function_ascii, node_function_call)             \
@@ -98,10 +101,13 @@ extern "C" {
     X(function_encode, node_function_call)            \
     X(function_initcap, node_function_call)           \
     X(function_length, node_function_call)            \
+    X(function_lpad, node_function_call)              \
     X(function_ltrim, node_function_call)             \
     X(function_pg_client_encoding, node_function_call) \
     X(function_quote_ident, node_function_call)       \
     X(function_quote_literal, node_function_call)     \
+    X(function_replace, node_function_call)           \
+    X(function_rpad, node_function_call)              \
     X(function_rtrim, node_function_call)             \
     X(function_split_part, node_function_call)        \
     X(function_strpos, node_function_call)            \
@@ -113,6 +119,7 @@ extern "C" {
     X(function_isfinite, node_function_call)          \
     X(function_timeofday, node_function_call)         \
     X(function_timezone, node_function_call)          \
+    X(function_nullif, node_function_call)            \
     X(function_bit_and, node_function_call)           \
     X(function_bit_or, node_function_call)            \
     X(function_bool_and, node_function_call)          \
@@ -346,7 +353,34 @@ enum kestrane_mysql_absent_function {
     X(date_arithmetic_types, "Date arithmetic on these operand types not implemented in MySQL backend "           \
                              "(PostgreSQL has no such operator, or gives an interval)")                          \
     X(date_arithmetic_untyped, "Date arithmetic with an operand of unknown type (a column, a string or NULL) not " \
-                               "implemented in MySQL backend: PostgreSQL's result depends on that type")
+                               "implemented in MySQL backend: PostgreSQL's result depends on that type") \
+    X(regexp_replace_flags,                                                                                        \
+      "REGEXP_REPLACE function with flags other than g, i and c, or with flags that are no string literal, not "   \
+      "implemented in MySQL backend")                                                                              \
+    X(regexp_replace_position,                                                                                     \
+      "REGEXP_REPLACE function from a start position or of the n-th match not implemented in MySQL backend")       \
+    X(regexp_replace_replacement,                                                                                  \
+      "REGEXP_REPLACE function with a replacement that is no string literal, or that refers to groups while only " \
+      "the first match is replaced, not implemented in MySQL backend")                                             \
+    X(regexp_replace_empty_match,                                                                                  \
+      "REGEXP_REPLACE function replacing every match of a pattern that may match an empty text, or of a pattern "  \
+      "that is no string literal, not implemented in MySQL backend")                                               \
+    X(regexp_instr_arguments, "REGEXP_INSTR function with more than two arguments not implemented in MySQL backend")  \
+    X(regexp_substr_arguments, "REGEXP_SUBSTR function with more than two arguments not implemented in MySQL backend") \
+    X(format_specifier,                                                                                            \
+      "FORMAT function with a format other than a string literal of text, %s and %% (with argument positions) not " \
+      "implemented in MySQL backend")                                                                              \
+    X(format_arguments, "FORMAT function with fewer arguments than its format uses, which PostgreSQL rejects")     \
+    X(json_object,                                                                                                 \
+      "JSON_OBJECT function not implemented in MySQL backend: MySQL's takes keys and values, PostgreSQL's arrays")  \
+    X(area, "AREA function not implemented in MySQL backend: MySQL's is the area of a geometry")                   \
+    X(isclosed, "ISCLOSED function not implemented in MySQL backend: MySQL's is of a line string")                  \
+    X(isempty, "ISEMPTY function not implemented in MySQL backend: MySQL's is of a geometry, PostgreSQL's of a range") \
+    X(bit_count,                                                                                                   \
+      "BIT_COUNT function not implemented in MySQL backend: MySQL's counts the bits of an integer, PostgreSQL's "   \
+      "those of a byte string")                                                                                    \
+    X(round_double,                                                                                                \
+      "ROUND function of a double precision value to a number of decimals, which PostgreSQL does not have")
 
 enum kestrane_mysql_later_reason {
 #define KESTRANE_MYSQL_LATER_POSITION(name, message) kestrane_mysql_later_##name,

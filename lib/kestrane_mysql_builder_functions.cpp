@@ -100,13 +100,21 @@ struct whole_list_form {
  * (code points): LENGTH is CHAR_LENGTH, and ascii and chr go through
  * UTF-32, whose one unit per character is the code point (ASCII and CHAR
  * would take a byte). CHAR skips a NULL argument, giving '' where chr
- * gives NULL; so chr writes the code point's four bytes in hexadecimal
- * (CONV reads the number as CHAR would, a text's digits included), whose
- * functions all give NULL for NULL, and reads them as UTF-32.
+ * gives NULL, and writes a NUL, or the bytes of a surrogate, which
+ * PostgreSQL rejects as it rejects a code past U+10FFFF. So chr writes the
+ * code point's four bytes in hexadecimal (CONV reads the number as CHAR
+ * would, a text's digits included), keeps them only when they spell a
+ * character (a NUL, a surrogate or a code past U+10FFFF, also one cut to
+ * the eight digits every alternative of the pattern takes, matches
+ * nothing and becomes NULL; the digits are all hexadecimal, which the
+ * pattern's dots stand for), and reads them as
+ * UTF-32; every step gives NULL for NULL, and the argument is written once.
  */
 constexpr whole_list_form kLength{"CHAR_LENGTH($1)", KESTRANE_TYPE_INT8};
 constexpr whole_list_form kAscii{"ORD(CONVERT($1 USING utf32))", KESTRANE_TYPE_INT8};
-constexpr whole_list_form kChr{"CONVERT(CONVERT(UNHEX(LPAD(CONV($1, 10, 16), 8, '0')) USING utf32) USING utf8mb4)",
+constexpr whole_list_form kChr{"CONVERT(CONVERT(UNHEX(NULLIF(REGEXP_SUBSTR(LPAD(CONV($1, 10, 16), 8, '0'), "
+                               "'^(?:0000(?:00(?:0[1-9A-F]|[1-9A-F].)|0[1-9A-F]..|[1-9A-CEF]...|D[0-7]..)"
+                               "|000[1-9A-F]....|0010....)'), '')) USING utf32) USING utf8mb4)",
                                KESTRANE_TYPE_VARCHAR};
 /* PostgreSQL's stddev and variance are those of a sample; MySQL's STDDEV
  * and VARIANCE those of the population. */
@@ -244,14 +252,6 @@ build_result* render_trim(builder* self, node_function_call* node, const trim_wo
 constexpr trim_words kLtrim{"LTRIM", "TRIM(LEADING ", trimmed_end::leading};
 constexpr trim_words kRtrim{"RTRIM", "TRIM(TRAILING ", trimmed_end::trailing};
 
-/* The text of a call as typed, its name as rendered and its one argument
- * form as that form's slot writes it, as the standard function-call slot
- * writes a call it does not hand over. */
-text call_as_typed(slot_result& result, builder* self, node_function_call* node) {
-    text name = kestrane::call_name(result, self, node);
-    return std::move(name) + "(" + kestrane::call_arguments(result, self, node) + ")";
-}
-
 /*
  * trim(BOTH|LEADING|TRAILING [set] FROM s), trim(set FROM s) and trim(s,
  * set): MySQL's TRIM for blanks and for a set of one character, which it
@@ -280,7 +280,7 @@ build_result* render_trim_call(builder* self, node_function_call* node) {
         source = last->expressions_list->expression;
         listed = true;
     }
-    if (set == nullptr || source == nullptr) return result.finish(call_as_typed(result, self, node));
+    if (set == nullptr || source == nullptr) return result.finish(mysql::call_as_typed(result, self, node));
     const trim_set kind = classify_set(set);
     if (kind.kind == trim_set::single && listed) {
         text characters = result.render(self, set);
@@ -288,7 +288,7 @@ build_result* render_trim_call(builder* self, node_function_call* node) {
         return result.finish("TRIM(BOTH " + std::move(characters) + (" FROM " + std::move(trimmed_source)) + ")");
     }
     if (kind.kind == trim_set::several) return result.finish(trimmed(result.render(self, source), kind, end));
-    text typed = call_as_typed(result, self, node);
+    text typed = mysql::call_as_typed(result, self, node);
     if (kind.kind == trim_set::unreadable) mysql::mark_failed(result, detailed::trim_characters);
     return result.finish(std::move(typed));
 }
@@ -495,12 +495,15 @@ build_result* kestrane_function_trim_mysql_builder(builder* self, node_function_
     return render_trim_call(self, node);
 }
 
-/* strpos(s, t) searches t in s; MySQL's POSITION names the needle first. */
+/* strpos(s, t) searches t in s; MySQL's POSITION names the needle first.
+ * A literal is compared as PostgreSQL compares (compared_as_postgresql). */
 build_result* kestrane_function_strpos_mysql_builder(builder* self, node_function_call* node, void*) {
     slot_result result;
     node_expression* haystack = argument_before_last(result, node);
     if (haystack == nullptr) return result.release();
-    std::array<text, 2> operands{result.render(self, haystack), result.render(self, node->expressions_list->expression)};
+    node_expression* needle = node->expressions_list->expression;
+    std::array<text, 2> operands{mysql::compared_as_postgresql(result.render(self, haystack), haystack),
+                                 mysql::compared_as_postgresql(result.render(self, needle), needle)};
     node->sql_type = KESTRANE_TYPE_INT8;
     return result.finish(mysql::fill("POSITION($2 IN $1)", operands));
 }
@@ -574,17 +577,26 @@ KESTRANE_MYSQL_UNSUPPORTED_FUNCTION_LIST(KESTRANE_MYSQL_UNSUPPORTED_FUNCTION)
  * A call of a function this library knows by no slot is written as it
  * stands, by the standard function-call slot; but one of PostgreSQL's
  * functions that MySQL does not have would only make the server fail, so
- * it is refused with the function's own detailed code. Its arguments are
- * not looked at, as for the functions above.
+ * it is refused with the function's own detailed code (its arguments are
+ * not looked at, as for the functions above), and one that MySQL has under
+ * the same name with another meaning is written as MySQL computes
+ * PostgreSQL's value.
  */
 build_result* kestrane_function_call_mysql_builder(builder* self, node_function_call* node, void* data) {
-    const int detail = mysql::absent_function(node);
-    if (detail == 0) return kestrane_call_parent_build_function_call(self, node, data);
-    slot_result result;
-    return mysql::fail(result, detail);
+    if (const int detail = mysql::absent_function(node); detail != 0) {
+        slot_result result;
+        return mysql::fail(result, detail);
+    }
+    if (const mysql::call_rendering rendering = mysql::same_name_function(node)) return rendering(self, node);
+    return kestrane_call_parent_build_function_call(self, node, data);
 }
 
 }  // extern "C"
+
+text kestrane::mysql::call_as_typed(slot_result& result, builder* self, node_function_call* call) {
+    text name = kestrane::call_name(result, self, call);
+    return std::move(name) + "(" + kestrane::call_arguments(result, self, call) + ")";
+}
 
 int kestrane::mysql::absent_function(const node_function_call* call) {
     if (call->function_name == nullptr || call->function_name->name == nullptr) return 0;

@@ -113,6 +113,27 @@ KESTRANE_MYSQL_LATER_REASONS(KESTRANE_MYSQL_LATER_CODE)
  * other call. */
 int absent_function(const node_function_call* call);
 
+/* The text of a call as typed, its name as rendered and its one argument
+ * form as that form's slot writes it, as the standard function-call slot
+ * writes a call it does not hand over: for a function slot, a form of the
+ * call it does not rewrite. */
+text call_as_typed(slot_result& result, builder* self, node_function_call* call);
+
+/* An operand of a comparison of texts (greatest, nullif, a search) as
+ * written: a string literal is given the binary collation of its
+ * characters, which MySQL then compares the other texts in, byte by byte
+ * as PostgreSQL does (MySQL's connection collation would ignore letter
+ * case); a number or a date it is compared with is still compared as one.
+ * Any other operand is written as it is. */
+text compared_as_postgresql(text written, const node_expression* operand);
+
+/* The MySQL rendering of a call of one of PostgreSQL's functions that
+ * MySQL has under the same name with another meaning, and that this
+ * library knows by no slot (concat, greatest, regexp_replace, format ...),
+ * chosen by the name as typed; NULL for any other call. */
+using call_rendering = build_result* (*)(builder* self, node_function_call* call);
+call_rendering same_name_function(const node_function_call* call);
+
 /* Marks `result` as untranslatable for the reason `detail` (one of the
  * negative codes of mysql_error_descriptions), keeping whatever text the
  * slot still gives it. A rendering that was stopped (its output passed the

@@ -63,7 +63,10 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"trunc(2.77, 1)", "TRUNCATE(2.77, 1)", 0, 0, KESTRANE_TYPE_INT8},
         {"overlay(s PLACING 'x' FROM 2 FOR 1)", "CONCAT(SUBSTR(s, 1, 2 - 1), 'x', SUBSTR(s, 2 + 1))", 0, 0,
          KESTRANE_TYPE_VARCHAR},
-        {"chr(65)", "CONVERT(CONVERT(UNHEX(LPAD(CONV(65, 10, 16), 8, '0')) USING utf32) USING utf8mb4)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"chr(65)",
+         "CONVERT(CONVERT(UNHEX(NULLIF(REGEXP_SUBSTR(LPAD(CONV(65, 10, 16), 8, '0'), '^(?:0000(?:00(?:0[1-9A-F]|[1-9A-F].)|"
+         "0[1-9A-F]..|[1-9A-CEF]...|D[0-7]..)|000[1-9A-F]....|0010....)'), '')) USING utf32) USING utf8mb4)",
+         0, 0, KESTRANE_TYPE_VARCHAR},
         {"ascii(s)", "ORD(CONVERT(s USING utf32))", 0, 0, KESTRANE_TYPE_INT8},
         {"length(s)", "CHAR_LENGTH(s)", 0, 0, KESTRANE_TYPE_INT8},
         {"stddev(f)", "STDDEV_SAMP(f)", 0, 0, KESTRANE_TYPE_FLOAT8},
@@ -72,7 +75,7 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         {"rtrim(s, 'xy')", "REGEXP_REPLACE(s, '(?-i)[xy]+\\\\z', '')", 0, 0, KESTRANE_TYPE_VARCHAR},
         {"trim('xy' FROM s)", "REGEXP_REPLACE(s, '(?-i)^[xy]+|[xy]+\\\\z', '')", 0, 0, KESTRANE_TYPE_VARCHAR},
         {"trim(LEADING FROM s)", "trim(LEADING FROM s)", 0, 0, KESTRANE_TYPE_VARCHAR},
-        {"strpos(s, 'b')", "POSITION('b' IN s)", 0, 0, KESTRANE_TYPE_INT8},
+        {"strpos(s, 'b')", "POSITION(CONVERT('b' USING utf8mb4) COLLATE /*M!100202 utf8mb4_nopad_bin*//*!80017 utf8mb4_0900_bin*/ IN s)", 0, 0, KESTRANE_TYPE_INT8},
         {"bit_and(a)", "IF(COUNT(a) = 0, NULL, CAST(BIT_AND(a) AS SIGNED))", 0, 0, KESTRANE_TYPE_INT8},
         {"bit_or(a)", "IF(COUNT(a) = 0, NULL, CAST(BIT_OR(a) AS SIGNED))", 0, 0, KESTRANE_TYPE_INT8},
         {"bool_and(b)", "MIN(b != 0)", 0, 0, KESTRANE_TYPE_BOOL},
@@ -139,6 +142,102 @@ TEST(MysqlFunctionSlots, TextCodeDetailAndTypeOfEachCall) {
         EXPECT_EQ(rendered.detail, c.detail);
         EXPECT_EQ(rendered.type, c.type);
     }
+}
+
+// The functions MySQL has under the same name with another meaning: the
+// type each call leaves on its node (greatest, least and nullif keep their
+// arguments' type, a boolean among them), and the reason of each refusal,
+// which names the function.
+TEST(MysqlSameNameFunctions, TypeAndReasonOfEachCall) {
+    constexpr int later = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE;
+    const struct {
+        const char* call;
+        int code;
+        int detail;
+        int type;
+    } cases[] = {
+        {"concat(s, 1)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"concat_ws(',', s)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"format('%s', s)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"greatest(a > 1, TRUE)", 0, 0, KESTRANE_TYPE_BOOL},
+        {"least(DATE '2004-01-01', DATE '2005-01-01')", 0, 0, KESTRANE_TYPE_DATE},
+        {"greatest(a, 1)", 0, 0, KESTRANE_TYPE_UNKNOWN},
+        {"greatest(NULL)", 0, 0, KESTRANE_TYPE_UNKNOWN},
+        {"nullif(a > 1, FALSE)", 0, 0, KESTRANE_TYPE_BOOL},
+        {"regexp_replace(s, 'a', 'b')", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"regexp_instr(s, 'a')", 0, 0, KESTRANE_TYPE_INT8},
+        {"regexp_substr(s, 'a')", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"bit_xor(a)", 0, 0, KESTRANE_TYPE_INT8},
+        {"lpad(s, 2)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"rpad(s)", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"replace(s, 'a', 'b')", 0, 0, KESTRANE_TYPE_VARCHAR},
+        {"pi()", 0, 0, KESTRANE_TYPE_FLOAT8},
+        {"round(a, 2)", 0, 0, KESTRANE_TYPE_INT8},
+        {"position('a' IN s)", 0, 0, KESTRANE_TYPE_INT8},
+        // refusals; the call's type is the function's where it was written
+        {"regexp_replace(s, 'a', 'b', 'x')", -3, later - kestrane_mysql_later_regexp_replace_flags,
+         KESTRANE_TYPE_VARCHAR},
+        {"regexp_replace(s, 'a', 'b', 3)", -3, later - kestrane_mysql_later_regexp_replace_position,
+         KESTRANE_TYPE_VARCHAR},
+        {"regexp_replace(s, '(a)', '\\\\1')", -3, later - kestrane_mysql_later_regexp_replace_replacement,
+         KESTRANE_TYPE_VARCHAR},
+        {"regexp_replace(s, 'a|', 'b', 'g')", -3, later - kestrane_mysql_later_regexp_replace_empty_match,
+         KESTRANE_TYPE_VARCHAR},
+        {"regexp_instr(s, 'a', 1)", -3, later - kestrane_mysql_later_regexp_instr_arguments, KESTRANE_TYPE_INT8},
+        {"regexp_substr(s, 'a', 1)", -3, later - kestrane_mysql_later_regexp_substr_arguments, KESTRANE_TYPE_VARCHAR},
+        {"format('%L', s)", -3, later - kestrane_mysql_later_format_specifier, KESTRANE_TYPE_VARCHAR},
+        {"format('%s%s', s)", -3, later - kestrane_mysql_later_format_arguments, KESTRANE_TYPE_VARCHAR},
+        {"round(CAST(a AS float8), 1)", -3, later - kestrane_mysql_later_round_double, kNoType},
+        {"json_object(s)", -3, later - kestrane_mysql_later_json_object, kNoType},
+        {"area(s)", -3, later - kestrane_mysql_later_area, kNoType},
+        {"isclosed(s)", -3, later - kestrane_mysql_later_isclosed, kNoType},
+        {"isempty(s)", -3, later - kestrane_mysql_later_isempty, kNoType},
+        {"bit_count(s)", -3, later - kestrane_mysql_later_bit_count, kNoType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Rendered rendered = render_call(c.call);
+        ASSERT_TRUE(rendered.out.has_result);
+        EXPECT_EQ(rendered.out.has_text, c.code == 0);
+        EXPECT_EQ(rendered.out.code, c.code);
+        EXPECT_EQ(rendered.detail, c.detail);
+        EXPECT_EQ(rendered.type, c.type);
+    }
+}
+
+// Rewrites that write arguments more than once stop at the output cap
+// before they copy them (greatest over thousands of columns that may be
+// NULL names each of them once per argument); the form that names each
+// once is written whatever the count. A pattern too deeply nested to read
+// is taken for one that may match an empty text.
+TEST(MysqlSameNameFunctions, RepeatedArgumentsAndDeepPatternsStayBounded) {
+    kestrane_init();
+    const int mysql = kestrane_get_builder_id(const_cast<char*>("mysql"));
+    auto translate = [&](std::string query, std::string& text) {
+        char* output = nullptr;
+        const int code = kestrane_translate_query(query.data(), &output, mysql);
+        text = code == 0 ? output : "";
+        if (code == 0) std::free(output);
+        return code;
+    };
+    std::string columns;
+    for (int i = 0; i < 8000; ++i) columns += (i == 0 ? "c" : ", c") + std::to_string(i);
+    std::string text;
+    EXPECT_EQ(translate("SELECT greatest(" + columns + ") FROM t", text), -3);
+    EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
+    EXPECT_EQ(translate("SELECT least(" + columns + ", 0) FROM t", text), 0);
+    EXPECT_EQ(text.rfind("SELECT LEAST(COALESCE(c0, 0), COALESCE(c1, 0), ", 0), 0u);
+
+    std::string format = "'";
+    for (int i = 0; i < 20000; ++i) format += "%1$s";
+    EXPECT_EQ(translate("SELECT format(" + format + "', '" + std::string(20000, 'x') + "')", text), -3);
+    EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
+
+    const std::string deep = std::string(100000, '(') + "a" + std::string(100000, ')');
+    EXPECT_EQ(translate("SELECT regexp_replace(s, '" + deep + "', 'b', 'g') FROM t", text), -3);
+    EXPECT_EQ(kestrane_get_detailed_error_code(),
+              KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_regexp_replace_empty_match);
+    EXPECT_EQ(translate("SELECT regexp_replace(s, '" + deep.substr(99900, 201) + "', 'b', 'g') FROM t", text), 0);
 }
 
 // to_date, to_timestamp and to_number, which MySQL does not have, fail

@@ -42,7 +42,7 @@ constexpr int kTooLarge = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysq
 
 // How much longer than its statement a translation without repeats may be:
 // the cap's rate, which the longest single-naming rewrite per byte of input
-// (chr(ascii(...)), some 9 bytes) stays well within.
+// (chr(ascii(...)), some 20 bytes) stays well within.
 constexpr std::size_t kLinear = KESTRANE_OUTPUT_CAP_PER_BYTE;
 
 // Nested from 1 to 40 levels: a single-naming rewrite always translates,
