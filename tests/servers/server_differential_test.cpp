@@ -240,11 +240,10 @@ void expect_overlaps_as_postgresql(const Servers& servers, const std::vector<std
         meaning_script += statement + ";\n";
         mysql_script += *text + ";\n";
     }
-    const Outcome meaning = run_postgresql(servers, meaning_script);
-    ASSERT_TRUE(meaning.ok) << meaning.error;
-    const Outcome outcome = run_mariadb(servers, mysql_script);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    ASSERT_EQ(meaning.rows.size(), outcome.rows.size());
+    const std::optional<BothOutcomes> both = run_both(servers, meaning_script, mysql_script);
+    ASSERT_TRUE(both.has_value());
+    const Outcome& meaning = both->postgresql;
+    const Outcome& outcome = both->mariadb;
     std::size_t checked = 0;
     for (std::size_t r = 0; r < meaning.rows.size(); ++r) {
         ASSERT_EQ(meaning.rows[r].size(), outcome.rows[r].size());
@@ -477,11 +476,10 @@ void expect_quotients_as_postgresql(const Servers& servers, bool aggregated, std
     }
     /* Both kinds of quotient are asked. */
     EXPECT_GT(integer_quotients, static_cast<std::size_t>(count) / 5);
-    const Outcome meaning = run_postgresql(servers, meaning_script);
-    ASSERT_TRUE(meaning.ok) << meaning.error;
-    const Outcome outcome = run_mariadb(servers, mysql_script);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    ASSERT_EQ(meaning.rows.size(), outcome.rows.size());
+    const std::optional<BothOutcomes> both = run_both(servers, meaning_script, mysql_script);
+    ASSERT_TRUE(both.has_value());
+    const Outcome& meaning = both->postgresql;
+    const Outcome& outcome = both->mariadb;
     const std::size_t rows_each = aggregated ? 1 : 7;
     std::size_t real_quotients = 0;
     for (std::size_t r = 0; r < meaning.rows.size(); ++r) {

@@ -55,6 +55,29 @@ inline std::optional<std::string> mysql_text(const std::string& statement, int& 
     return text;
 }
 
+/* The rows of a script of PostgreSQL's statements and of one of their
+ * translations. */
+struct BothOutcomes {
+    Outcome postgresql;
+    Outcome mariadb;
+};
+
+/* Runs `meaning` on PostgreSQL and `translated` on MariaDB: nothing (the
+ * failure reported) unless both run and give as many rows. */
+inline std::optional<BothOutcomes> run_both(const Servers& servers, const std::string& meaning,
+                                            const std::string& translated) {
+    BothOutcomes both{run_postgresql(servers, meaning), run_mariadb(servers, translated)};
+    if (!both.postgresql.ok) ADD_FAILURE() << "PostgreSQL: " << both.postgresql.error;
+    if (!both.mariadb.ok) ADD_FAILURE() << "MariaDB: " << both.mariadb.error;
+    if (!both.postgresql.ok || !both.mariadb.ok) return std::nullopt;
+    if (both.postgresql.rows.size() != both.mariadb.rows.size()) {
+        ADD_FAILURE() << "PostgreSQL gave " << both.postgresql.rows.size() << " rows, MariaDB "
+                      << both.mariadb.rows.size();
+        return std::nullopt;
+    }
+    return both;
+}
+
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -61,11 +61,10 @@ void ask_both(const Servers& servers, const std::vector<question>& questions, st
         meaning_script += meaning + ";\n";
         mysql_script += *text + ";\n";
     }
-    const Outcome expected = run_postgresql(servers, meaning_script);
-    ASSERT_TRUE(expected.ok) << expected.error;
-    const Outcome got = run_mariadb(servers, mysql_script);
-    ASSERT_TRUE(got.ok) << got.error;
-    ASSERT_EQ(expected.rows.size(), got.rows.size());
+    const std::optional<BothOutcomes> both = run_both(servers, meaning_script, mysql_script);
+    ASSERT_TRUE(both.has_value());
+    const Outcome& expected = both->postgresql;
+    const Outcome& got = both->mariadb;
     std::size_t checked = 0;
     for (std::size_t r = 0; r < expected.rows.size(); ++r) {
         ASSERT_EQ(expected.rows[r].size(), got.rows[r].size());
@@ -296,11 +295,10 @@ TEST_F(ServerLetterCase, PatternsOverTheFixtureTexts) {
     int code = 0;
     const std::optional<std::string> text = mysql_text(input, code);
     ASSERT_TRUE(text.has_value()) << "refused (" << code << ")";
-    const Outcome expected = run_postgresql(servers, meaning + ";\n");
-    ASSERT_TRUE(expected.ok) << expected.error;
-    const Outcome got = run_mariadb(servers, *text + ";\n");
-    ASSERT_TRUE(got.ok) << got.error;
-    ASSERT_EQ(expected.rows.size(), got.rows.size());
+    const std::optional<BothOutcomes> both = run_both(servers, meaning + ";\n", *text + ";\n");
+    ASSERT_TRUE(both.has_value());
+    const Outcome& expected = both->postgresql;
+    const Outcome& got = both->mariadb;
     ASSERT_GT(expected.rows.size(), 5u);
     for (std::size_t r = 0; r < expected.rows.size(); ++r)
         for (std::size_t c = 0; c < questions.size(); ++c)
@@ -404,11 +402,10 @@ TEST_F(ServerLetterCase, ToCharFormatsWriteWhatPostgresqlWrites) {
         int code = 0;
         const std::optional<std::string> text = mysql_text(input, code);
         ASSERT_TRUE(text.has_value()) << "refused (" << code << ")";
-        const Outcome expected = run_postgresql(servers, meaning + ";\n");
-        ASSERT_TRUE(expected.ok) << expected.error;
-        const Outcome got = run_mariadb(servers, *text + ";\n");
-        ASSERT_TRUE(got.ok) << got.error;
-        ASSERT_EQ(expected.rows.size(), got.rows.size());
+        const std::optional<BothOutcomes> both = run_both(servers, meaning + ";\n", *text + ";\n");
+        ASSERT_TRUE(both.has_value());
+        const Outcome& expected = both->postgresql;
+        const Outcome& got = both->mariadb;
         for (std::size_t r = 0; r < expected.rows.size(); ++r)
             for (std::size_t f = 0; f < formats.size(); ++f)
                 /* texts compare as they are: 01 is not 1 */

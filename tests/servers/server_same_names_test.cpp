@@ -413,10 +413,10 @@ TEST_F(ServerSameNames, AggregatesMeanWhatPostgresqlComputes) {
                 mysql_script += *text + ";\n";
             }
         }
-    const Outcome meaning = run_postgresql(servers, meaning_script);
-    ASSERT_TRUE(meaning.ok) << meaning.error;
-    const Outcome outcome = run_mariadb(servers, mysql_script);
-    ASSERT_TRUE(outcome.ok) << outcome.error;
+    const std::optional<BothOutcomes> both = run_both(servers, meaning_script, mysql_script);
+    ASSERT_TRUE(both.has_value());
+    const Outcome& meaning = both->postgresql;
+    const Outcome& outcome = both->mariadb;
     ASSERT_EQ(meaning.rows.size(), statements.size());
     ASSERT_EQ(outcome.rows.size(), statements.size());
     std::size_t limited = 0;
