@@ -100,14 +100,13 @@ text copy_of(const text& written) {
 /*
  * Whether a rewrite that writes its arguments more than once (greatest and
  * least, a format that uses an argument again) may copy `bytes` of them:
- * where the copies would pass what the rendering may write, the rendering
- * stops, as a text passing it would stop it, before any is made, so that a
- * long list of arguments costs no more than the output cap allows.
+ * the copies are counted against the repeat budget, as those of the forms
+ * that name an operand twice (mysql::fill), and past it the rendering stops
+ * before any is made, refused as too large. So a nesting of such calls,
+ * each of which would double the text below it, ends early, and a long
+ * list of arguments costs no more than the budget allows.
  */
-bool copies_fit(std::size_t bytes) {
-    if (bytes > kestrane::max_text_size()) kestrane::stop_rendering(kestrane::untranslatable);
-    return kestrane::rendering.stopped == 0;
-}
+bool copies_fit(std::size_t bytes) { return mysql::may_repeat(bytes); }
 
 /* `name` "(" the texts, separated by ", " ")". */
 text call_of(std::string_view name, std::span<text> texts) {
@@ -346,6 +345,9 @@ text render_extreme(std::string_view name, checked_vector<extreme_argument>& kep
         }
     }
     if (constants.empty()) return call_of(name, compared);
+    std::size_t constant_bytes = 0;
+    for (const text& each : constants) constant_bytes += each.view().size();
+    if (!copies_fit(constant_bytes)) return text();
     checked_vector<text> fallback;
     for (const text& each : constants) {
         fallback.push_back(copy_of(each));
@@ -833,13 +835,15 @@ build_result* render_format(builder* self, node_function_call* call) {
     const checked_vector<format_piece> pieces = read_format(*format, arguments.size() - 1, refusal);
     if (refusal != 0) return mysql::fail(result, refusal);
 
-    /* The arguments' texts, each as often as the format uses it. */
+    /* The arguments' texts, each as often as the format uses it: every use
+     * but the last is a copy. */
     std::size_t copied = 0;
-    checked_vector<std::size_t> last_use(arguments.size(), 0);
+    checked_vector<std::size_t> last_use(arguments.size(), pieces.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].argument < 0) continue;
-        last_use[static_cast<std::size_t>(pieces[i].argument) + 1] = i;
-        copied += arguments[static_cast<std::size_t>(pieces[i].argument) + 1].written.view().size();
+        const std::size_t at = static_cast<std::size_t>(pieces[i].argument) + 1;
+        if (last_use[at] != pieces.size()) copied += arguments[at].written.view().size();
+        last_use[at] = i;
     }
     if (!copies_fit(copied)) return result.release();
 

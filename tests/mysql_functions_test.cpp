@@ -222,16 +222,18 @@ TEST(MysqlSameNameFunctions, RepeatedArgumentsAndDeepPatternsStayBounded) {
     };
     std::string columns;
     for (int i = 0; i < 8000; ++i) columns += (i == 0 ? "c" : ", c") + std::to_string(i);
+    // Copies past the repeat budget make the statement too large.
+    const int too_large = KESTRANE_MYSQL_FIRST_LATER_REASON_CODE - kestrane_mysql_later_too_large;
     std::string text;
     EXPECT_EQ(translate("SELECT greatest(" + columns + ") FROM t", text), -3);
-    EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
+    EXPECT_EQ(kestrane_get_detailed_error_code(), too_large);
     EXPECT_EQ(translate("SELECT least(" + columns + ", 0) FROM t", text), 0);
     EXPECT_EQ(text.rfind("SELECT LEAST(COALESCE(c0, 0), COALESCE(c1, 0), ", 0), 0u);
 
     std::string format = "'";
     for (int i = 0; i < 20000; ++i) format += "%1$s";
     EXPECT_EQ(translate("SELECT format(" + format + "', '" + std::string(20000, 'x') + "')", text), -3);
-    EXPECT_EQ(kestrane_get_detailed_error_code(), 0);
+    EXPECT_EQ(kestrane_get_detailed_error_code(), too_large);
 
     const std::string deep = std::string(100000, '(') + "a" + std::string(100000, ')');
     EXPECT_EQ(translate("SELECT regexp_replace(s, '" + deep + "', 'b', 'g') FROM t", text), -3);
