@@ -204,10 +204,7 @@ std::optional<text> decimal_literal(std::string_view literal) {
  * as an exact number: digits, with a point or without (an exponent makes
  * a double of it in MySQL), in any parentheses and minus signs. */
 bool exact_number_literal(const node_expression* expression) {
-    while (kestrane::spine::is_parentheses(expression) ||
-           (kestrane::spine::is_operation(expression) && std::string_view(expression->operator_) == "operator_uminus"))
-        expression = expression->expression_1;
-    const node_const_generic* constant = kestrane::constant_leaf(expression);
+    const node_const_generic* constant = kestrane::constant_leaf(kestrane::under_signs(expression).node);
     if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN) return false;
     if (constant->const_integer != nullptr) return constant->const_integer->integer != nullptr;
     if (constant->const_floating == nullptr || constant->const_floating->floating == nullptr) return false;

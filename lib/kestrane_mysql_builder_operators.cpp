@@ -507,18 +507,8 @@ KESTRANE_MYSQL_BITWISE_OPERATORS(KESTRANE_MYSQL_BITWISE_ROW)
  * integer: a value from -2147483648 to 2147483647 written in digits, with
  * any number of minus signs and parentheses around it. */
 bool is_int4_literal(const node_expression* node) {
-    bool negative = false;
-    for (;;) {
-        if (kestrane::spine::is_parentheses(node)) {
-            node = node->expression_1;
-        } else if (kestrane::spine::is_operation(node) && std::string_view(node->operator_) == "operator_uminus") {
-            negative = !negative;
-            node = node->expression_1;
-        } else {
-            break;
-        }
-    }
-    const node_const_generic* constant = node != nullptr ? kestrane::constant_leaf(node) : nullptr;
+    const auto [literal, negative] = kestrane::under_signs(node);
+    const node_const_generic* constant = kestrane::constant_leaf(literal);
     if (constant == nullptr || constant->type != KESTRANE_TYPE_UNKNOWN || constant->const_integer == nullptr ||
         constant->const_integer->integer == nullptr)
         return false;

@@ -150,9 +150,7 @@ bool is_null_constant(const node_expression* node) {
 /* Whether the argument is a constant with a value, also in parentheses and
  * under minus signs: it can never be NULL. */
 bool is_valued_constant(const node_expression* node) {
-    while (kestrane::spine::is_parentheses(node) ||
-           (kestrane::spine::is_operation(node) && std::string_view(node->operator_) == "operator_uminus"))
-        node = node->expression_1;
+    node = kestrane::under_signs(node).node;
     return kestrane::constant_leaf(node) != nullptr && !is_null_constant(node);
 }
 

@@ -7,6 +7,8 @@
 #ifndef KESTRANE_TREE_SHAPE_H
 #define KESTRANE_TREE_SHAPE_H
 
+#include <string_view>
+
 #include "kestrane_tree_node.h"
 
 namespace kestrane {
@@ -53,6 +55,26 @@ inline bool is_column_leaf(const node_expression* node) {
     return node != nullptr && node->column_reference != nullptr && node->function_call == nullptr &&
            node->const_generic == nullptr && node->cast_expression == nullptr && node->case_expression == nullptr &&
            node->operator_ == nullptr;
+}
+
+/* What `node` is under its parentheses and minus signs (a number written
+ * -(-1), say), and whether an odd number of minus signs stands before it. */
+struct signed_part {
+    const node_expression* node;
+    bool negative;
+};
+inline signed_part under_signs(const node_expression* node) {
+    bool negative = false;
+    for (;;) {
+        if (is_parentheses(node)) {
+            node = node->expression_1;
+        } else if (is_operation(node) && std::string_view(node->operator_) == "operator_uminus") {
+            negative = !negative;
+            node = node->expression_1;
+        } else {
+            return {node, negative};
+        }
+    }
 }
 
 }  // namespace kestrane

@@ -464,17 +464,9 @@ int kestrane::postgresql_integer_type(const node_expression* top) {
         pending.pop_back();
         /* Minus signs before a literal are part of it: -2147483648 is an
          * int4, as PostgreSQL reads it. */
-        bool negative = false;
-        for (;;) {
-            if (is_parentheses(node)) {
-                node = node->expression_1;
-            } else if (is_operation(node) && std::string_view(node->operator_) == "operator_uminus") {
-                negative = !negative;
-                node = node->expression_1;
-            } else {
-                break;
-            }
-        }
+        const kestrane::signed_part part = kestrane::under_signs(node);
+        node = part.node;
+        const bool negative = part.negative;
         if (node == nullptr) return KESTRANE_TYPE_UNKNOWN;
         if (is_operation(node)) {
             const int row = kIntegerOperatorNames.find(node->operator_);
